@@ -1,0 +1,166 @@
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+QString xdgFolder(const char* variable, const char* fallbackUnderHome) {
+  const QString value = qEnvironmentVariable(variable);
+  // The XDG rules ignore relative paths.
+  if (!value.isEmpty() && QDir::isAbsolutePath(value)) return value;
+  return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
+}
+
+struct MountEntry {
+  unsigned major = 0;
+  unsigned minor = 0;
+  std::string mountPoint;
+  std::string type;
+};
+
+// Mount points escape space, tab, newline and backslash as \ooo.
+std::string unescapeMountField(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3') {
+      out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<MountEntry> readMountInfo(const QString& file) {
+  std::vector<MountEntry> entries;
+  std::ifstream in(QFile::encodeName(file).constData());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint, word;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+    while (fields >> word && word != "-") {
+    }
+    MountEntry e;
+    if (!(fields >> e.type)) continue;
+    if (std::sscanf(device.c_str(), "%u:%u", &e.major, &e.minor) != 2) continue;
+    e.mountPoint = unescapeMountField(mountPoint);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+bool isUnder(const std::string& path, const std::string& mountPoint) {
+  if (mountPoint == "/") return true;
+  return path.compare(0, mountPoint.size(), mountPoint) == 0 &&
+         (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
+// The file-system type of `path`: the mount entry of its device whose mount
+// point holds it (the longest such), else the longest mount point holding it.
+std::string fileSystemType(const std::string& path, dev_t device,
+                           const std::vector<MountEntry>& mounts) {
+  const MountEntry* byDevice = nullptr;
+  const MountEntry* byPrefix = nullptr;
+  for (const auto& m : mounts) {
+    if (!isUnder(path, m.mountPoint)) continue;
+    if (m.major == ::major(device) && m.minor == ::minor(device) &&
+        (!byDevice || m.mountPoint.size() >= byDevice->mountPoint.size())) {
+      byDevice = &m;
+    }
+    if (!byPrefix || m.mountPoint.size() >= byPrefix->mountPoint.size()) byPrefix = &m;
+  }
+  if (byDevice) return byDevice->type;
+  return byPrefix ? byPrefix->type : std::string();
+}
+
+// Network file systems recognisable by their statfs magic alone, for paths the
+// mount table does not describe.
+QString typeFromMagic(long magic) {
+  switch (static_cast<unsigned long>(magic)) {
+    case 0x6969:
+      return QStringLiteral("nfs");
+    case 0xFF534D42:
+      return QStringLiteral("cifs");
+    case 0xFE534D42:
+      return QStringLiteral("smb3");
+    case 0x517B:
+      return QStringLiteral("smbfs");
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+QString configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config") + "/Solvimedia"; }
+
+QString logFolder() { return xdgFolder("XDG_STATE_HOME", ".local/state") + "/Solvimedia"; }
+
+std::optional<QString> workFolder() {
+  const QString folder = xdgFolder("XDG_DATA_HOME", ".local/share") + "/Solvimedia";
+  const QFileInfo info(folder);
+  if (info.exists() && !info.isDir() && !QFile::remove(folder)) return std::nullopt;
+  if (!QDir().mkpath(folder)) return std::nullopt;
+  return folder;
+}
+
+QString defaultSnapshotFolder() { return QStringLiteral("~/Pictures/Solvimedia"); }
+
+QString expandTilde(const QString& path) {
+  if (path == QLatin1String("~")) return QDir::homePath();
+  if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+  return path;
+}
+
+QString temporaryFolder() { return QDir::tempPath(); }
+
+QString networkClassOfFileSystem(const QString& type) {
+  const QString t = type.toLower();
+  if (t == "nfs" || t == "nfs4") return "nfs";
+  if (t == "cifs" || t == "smb3" || t == "smbfs") return "smb";
+  if (t == "davfs" || t == "fuse.davfs2") return "web";
+  if (t == "fuse.curlftpfs") return "ftp";
+  if (t == "afpfs" || t == "fuse.afpfs") return "afp";
+  if (t == "fuse.sshfs") return "ssh";
+  return {};
+}
+
+bool isLocalPath(const QString& path) {
+  return isLocalPath(path, QStringLiteral("/proc/self/mountinfo"));
+}
+
+bool isLocalPath(const QString& path, const QString& mountInfoFile) {
+  if (path.isEmpty()) return false;
+  const QByteArray native = QFile::encodeName(path);
+  struct statfs fs {};
+  struct stat st {};
+  if (::statfs(native.constData(), &fs) != 0 || ::stat(native.constData(), &st) != 0) return false;
+
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  const std::string where = QFile::encodeName(canonical.isEmpty() ? path : canonical).toStdString();
+  QString type = QString::fromStdString(fileSystemType(where, st.st_dev, readMountInfo(mountInfoFile)));
+  if (type.isEmpty()) type = typeFromMagic(fs.f_type);
+
+  if (networkClassOfFileSystem(type).isEmpty()) return true;
+  SV_LOG_INFO("Actually a network path:%s", type);
+  return false;
+}
+
+}  // namespace platform

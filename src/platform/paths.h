@@ -1,0 +1,45 @@
+#pragma once
+// The folders the program keeps its files in, and the locality of a path.
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// $XDG_CONFIG_HOME/Solvimedia (~/.config/Solvimedia): the preference file. Not created.
+QString configFolder();
+
+// $XDG_STATE_HOME/Solvimedia (~/.local/state/Solvimedia): the log files. Not created.
+QString logFolder();
+
+// $XDG_DATA_HOME/Solvimedia (~/.local/share/Solvimedia): the work folder for
+// subtitle copies and bookmarks. A plain file standing at that path is removed;
+// the folder is created with its parents. None when that fails.
+std::optional<QString> workFolder();
+
+// The snapshot folder's default, "~/Pictures/Solvimedia" (a preference value,
+// so the tilde stays; expand it with expandTilde).
+QString defaultSnapshotFolder();
+
+// Replaces a leading "~" or "~/" by the home folder.
+QString expandTilde(const QString& path);
+
+// The folder for temporary files (merged subtitles and the like).
+QString temporaryFolder();
+
+// A path is local unless the file system holding it cannot be queried (a URL,
+// a missing path) or is a network file system: nfs, nfs4; cifs, smb3, smbfs;
+// davfs, fuse.davfs2; fuse.curlftpfs; afpfs; fuse.sshfs. For a network file
+// system logs "Actually a network path:%s" with the file-system type.
+bool isLocalPath(const QString& path);
+
+// The same, reading the mount table from `mountInfoFile` (the format of
+// /proc/self/mountinfo) instead of the process's own.
+bool isLocalPath(const QString& path, const QString& mountInfoFile);
+
+// The network class of a Linux file-system type: "nfs", "smb", "web", "ftp",
+// "afp" or "ssh"; empty for a local type.
+QString networkClassOfFileSystem(const QString& type);
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#include "platform/serial_queue.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+SerialQueue::~SerialQueue() {
+  if (isCurrent()) {
+    std::fprintf(stderr, "SerialQueue \"%s\" destroyed by one of its own tasks\n", label_.c_str());
+    std::abort();
+  }
+  shutdown();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool SerialQueue::async(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+bool SerialQueue::sync(const Task& task) {
+  if (isCurrent()) {
+    task();
+    return true;
+  }
+  std::mutex doneMutex;
+  std::condition_variable doneCv;
+  bool done = false;
+  bool queued = async([&] {
+    task();
+    std::lock_guard lock(doneMutex);
+    done = true;
+    doneCv.notify_one();
+  });
+  if (!queued) return false;
+  std::unique_lock lock(doneMutex);
+  doneCv.wait(lock, [&] { return done; });
+  return true;
+}
+
+bool SerialQueue::after(std::chrono::milliseconds delay, Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    delayed_.emplace(Clock::now() + delay, std::move(task));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+void SerialQueue::shutdown() {
+  std::multimap<Clock::time_point, Task> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    dropped.swap(delayed_);
+  }
+  wake_.notify_one();
+  dropped.clear();  // outside the lock: a task's captures may call back into the queue
+  if (isCurrent()) return;
+  std::unique_lock lock(mutex_);
+  drained_.wait(lock, [&] { return finished_; });
+}
+
+void SerialQueue::run() {
+  // Linux thread names are at most 15 bytes.
+  pthread_setname_np(pthread_self(), label_.substr(0, 15).c_str());
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // Move delayed tasks that are due into the FIFO, in time order.
+    const auto now = Clock::now();
+    while (!delayed_.empty() && delayed_.begin()->first <= now) {
+      tasks_.push_back(std::move(delayed_.begin()->second));
+      delayed_.erase(delayed_.begin());
+    }
+    if (!tasks_.empty()) {
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      task = nullptr;  // captured state dies on the queue, outside the lock
+      lock.lock();
+      continue;
+    }
+    if (closed_) break;
+    if (delayed_.empty()) {
+      wake_.wait(lock);
+    } else {
+      wake_.wait_until(lock, delayed_.begin()->first);
+    }
+  }
+  finished_ = true;
+  drained_.notify_all();
+}
+
+}  // namespace platform

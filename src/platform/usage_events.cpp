@@ -1,0 +1,49 @@
+#include "platform/usage_events.h"
+
+#include <mutex>
+
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+std::mutex countsMutex;
+QMap<QString, int> counts;  // guarded by countsMutex
+
+void count(const QString& name) {
+  std::lock_guard lock(countsMutex);
+  ++counts[name];
+}
+
+}  // namespace
+
+void reportEvent(const QString& name) {
+  count(name);
+  SV_LOG_INFO("Track event: %@", name);
+}
+
+void reportEvent(const QString& name, const QVariantMap& parameters) {
+  if (parameters.isEmpty()) {
+    reportEvent(name);
+    return;
+  }
+  count(name);
+  SV_LOG_INFO("Track event: %@ with param", name);
+}
+
+int eventCount(const QString& name) {
+  std::lock_guard lock(countsMutex);
+  return counts.value(name);
+}
+
+QMap<QString, int> eventCounts() {
+  std::lock_guard lock(countsMutex);
+  return counts;
+}
+
+void resetEventCounts() {
+  std::lock_guard lock(countsMutex);
+  counts.clear();
+}
+
+}  // namespace platform
