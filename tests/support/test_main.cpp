@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  bool listing = false;
-  for (int i = 1; i < argc; ++i) listing |= std::strcmp(argv[i], "--gtest_list_tests") == 0;
   std::unique_ptr<QApplication> app;
-  if (!listing) {
+  if (!GTEST_FLAG_GET(list_tests)) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
       qputenv("QT_QPA_PLATFORM", "offscreen");
     }
