@@ -31,7 +31,8 @@ BENCHMARK(BM_AsyncInfoLine);
 void BM_PostToFiveObservers(benchmark::State& state) {
   platform::NotificationCenter center;
   int calls = 0;
-  for (int i = 0; i < 5; ++i) center.addObserver("kZIDPlayInfoUpdatedNotification", nullptr, [&](auto&) { ++calls; });
+  for (int i = 0; i < 5; ++i)
+    center.addObserver("kZIDPlayInfoUpdatedNotification", nullptr, [&](auto&) { ++calls; });
   for (auto _ : state) center.post("kZIDPlayInfoUpdatedNotification");
   benchmark::DoNotOptimize(calls);
 }

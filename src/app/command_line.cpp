@@ -4,24 +4,42 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/subcommands.h"
 #include "app/version.h"
 #include "platform/launch_arguments.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 
 namespace app {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: solvimedia [OPTION...] [FILE|URL...]\n"
-    "Plays video and audio files and network streams.\n"
-    "\n"
-    "Options:\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
-    "  -url URL          open URL at launch\n"
-    "  -file FILE        open FILE at launch\n"
-    "  -KEY VALUE        use VALUE for the preference KEY during this run\n";
+// One line each; keep them sorted by option.
+const Subcommand kSubcommands[] = {
+    {nullptr, nullptr, nullptr},
+};
+
+void printUsage(QTextStream& out) {
+  out << "Usage: solvimedia [OPTION...] [FILE|URL...]\n"
+         "Plays video and audio files and network streams.\n"
+         "\n"
+         "Options:\n"
+         "  --help            show this help and exit\n"
+         "  --version         show the version and exit\n"
+         "  -url URL          open URL at launch\n"
+         "  -file FILE        open FILE at launch\n"
+         "  -KEY VALUE        use VALUE for the preference KEY during this run\n";
+  for (const Subcommand& command : kSubcommands) {
+    if (command.option) out << "  " << command.usage << '\n';
+  }
+}
+
+const Subcommand* findSubcommand(const QString& option) {
+  for (const Subcommand& command : kSubcommands) {
+    if (command.option && option == QLatin1String(command.option)) return &command;
+  }
+  return nullptr;
+}
 
 // A URL has a scheme of two or more letters ("http:", "file:"); "C:" style
 // one-letter prefixes and plain paths are files.
@@ -56,10 +74,20 @@ bool describeItem(const QString& item, QTextStream& out, QTextStream& err) {
 int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) {
   const platform::LaunchArguments launch = platform::parseLaunchArguments(args);
   platform::Preferences::standard().setArgumentDomain(launch.domain);
+  platform::Logger::shared().setConsoleEnabled(
+      platform::Preferences::standard().boolForKey(QStringLiteral("LogMode")));
+
+  // A subcommand takes every argument after it as its own.
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--")) break;
+    if (const Subcommand* command = findSubcommand(args[i])) {
+      return command->run(args.mid(i + 1), out, err);
+    }
+  }
 
   for (const QString& option : launch.options) {
     if (option == QLatin1String("--help")) {
-      out << kUsage;
+      printUsage(out);
       return 0;
     }
     if (option == QLatin1String("--version")) {

@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <QTextStream>
-
 #include <cstdio>
 
 #include "app/command_line.h"

@@ -1,7 +1,6 @@
 #include "platform/color.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 

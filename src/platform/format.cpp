@@ -120,7 +120,8 @@ std::string convert(const Spec& spec, const FormatArg::Value& v) {
     }
     case 'p':
       if (auto* p = std::get_if<const void*>(&v)) return printfOne("%p", *p);
-      return printfOne("%p", reinterpret_cast<const void*>(static_cast<std::intptr_t>(asSigned(v))));
+      return printfOne("%p",
+                       reinterpret_cast<const void*>(static_cast<std::intptr_t>(asSigned(v))));
     default:  // f F e E g G a A
       if (isText) return textForm(v);
       return printfOne(printfSpec(spec, "").c_str(), asDouble(v));

@@ -10,7 +10,6 @@
 // argument prints nothing. Never throws, never reads past the arguments given.
 
 #include <QString>
-
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -25,11 +24,11 @@ class FormatArg {
   using Value = std::variant<std::int64_t, std::uint64_t, double, std::string, const void*>;
 
   template <class T>
-    requires std::is_integral_v<T> && std::is_signed_v<T>
-  FormatArg(T v) : value_(static_cast<std::int64_t>(v)) {}
+  requires std::is_integral_v<T> && std::is_signed_v<T> FormatArg(T v)
+      : value_(static_cast<std::int64_t>(v)) {}
   template <class T>
-    requires std::is_integral_v<T> && std::is_unsigned_v<T> && (!std::is_same_v<T, bool>)
-  FormatArg(T v) : value_(static_cast<std::uint64_t>(v)) {}
+  requires std::is_integral_v<T> && std::is_unsigned_v<T> &&(!std::is_same_v<T, bool>)FormatArg(T v)
+      : value_(static_cast<std::uint64_t>(v)) {}
   FormatArg(bool v) : value_(static_cast<std::int64_t>(v)) {}
   FormatArg(double v) : value_(v) {}
   FormatArg(float v) : value_(static_cast<double>(v)) {}

@@ -1,14 +1,13 @@
 #include "platform/log.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <spdlog/details/log_msg.h>
 #include <spdlog/details/os.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +65,8 @@ struct Logger::Impl {
         if (flushNow) sink->flush();
       } catch (const std::exception& e) {
         // A full disk or a removed folder must not take the program down.
-        if (!reportedWriteFailure) std::fprintf(stderr, "Solvimedia: cannot write the log: %s\n", e.what());
+        if (!reportedWriteFailure)
+          std::fprintf(stderr, "Solvimedia: cannot write the log: %s\n", e.what());
         reportedWriteFailure = true;
       }
     }

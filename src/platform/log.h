@@ -11,7 +11,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -78,9 +77,9 @@ class Logger {
 
 }  // namespace platform
 
-#define SV_LOG_INFO(...)                                                                       \
+#define SV_LOG_INFO(...)                                                                     \
   ::platform::logMessage(true, ::platform::kLogLevelAll, ::platform::kLogFlagInfo, __FILE__, \
                          __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
-#define SV_LOG_ERROR(...)                                                                        \
+#define SV_LOG_ERROR(...)                                                                      \
   ::platform::logMessage(false, ::platform::kLogLevelAll, ::platform::kLogFlagError, __FILE__, \
                          __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)

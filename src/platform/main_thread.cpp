@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
-
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +63,8 @@ MainDispatcher* dispatcher() {
     auto* d = new MainDispatcher(nullptr);
     d->moveToThread(app->thread());
     // Dies with the application, on the main thread; a later application gets a new one.
-    QObject::connect(app, &QObject::destroyed, d, [d] { delete d; }, Qt::DirectConnection);
+    QObject::connect(
+        app, &QObject::destroyed, d, [d] { delete d; }, Qt::DirectConnection);
     instance = d;
   }
   return instance;

@@ -18,7 +18,6 @@
 
 #include <QString>
 #include <QVariantMap>
-
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -54,8 +53,7 @@ class NotificationCenter {
   // Removes one observer; unknown ids are ignored.
   void removeObserver(ObserverId id);
 
-  void post(const QString& name, const void* sender = nullptr,
-            const QVariantMap& userInfo = {});
+  void post(const QString& name, const void* sender = nullptr, const QVariantMap& userInfo = {});
 
  private:
   struct Observer {

@@ -1,14 +1,13 @@
 #include "platform/paths.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -155,7 +154,8 @@ bool isLocalPath(const QString& path, const QString& mountInfoFile) {
 
   const QString canonical = QFileInfo(path).canonicalFilePath();
   const std::string where = QFile::encodeName(canonical.isEmpty() ? path : canonical).toStdString();
-  QString type = QString::fromStdString(fileSystemType(where, st.st_dev, readMountInfo(mountInfoFile)));
+  QString type =
+      QString::fromStdString(fileSystemType(where, st.st_dev, readMountInfo(mountInfoFile)));
   if (type.isEmpty()) type = typeFromMagic(fs.f_type);
 
   if (networkClassOfFileSystem(type).isEmpty()) return true;

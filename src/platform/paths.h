@@ -2,7 +2,6 @@
 // The folders the program keeps its files in, and the locality of a path.
 
 #include <QString>
-
 #include <optional>
 
 namespace platform {

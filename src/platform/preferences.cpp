@@ -1,7 +1,6 @@
 #include "platform/preferences.h"
 
 #include <QMetaType>
-
 #include <cmath>
 #include <limits>
 
@@ -208,7 +207,8 @@ QList<double> Preferences::numberListForKey(const QString& key) const {
 
 std::optional<Color> Preferences::colorForKey(const QString& key) const {
   const QVariant v = object(key);
-  if (v.canConvert<Color>() && v.metaType() == QMetaType::fromType<Color>()) return v.value<Color>();
+  if (v.canConvert<Color>() && v.metaType() == QMetaType::fromType<Color>())
+    return v.value<Color>();
   if (isText(v)) return Color::fromText(v.toString());
   return std::nullopt;
 }

@@ -1,11 +1,11 @@
 // The solvimedia binary as a user runs it.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ ProcessResult solvimedia(const QStringList& args, const QString& workingDir = QD
   p.start(SOLVIMEDIA_BINARY, args);
   EXPECT_TRUE(p.waitForFinished(30000));
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(CommandLine, AnswersHelpAndVersion) {
@@ -39,14 +40,18 @@ TEST(CommandLine, SaysWhatItWouldOpen) {
   QFile clip(dir.path() + "/第02話 clip.mkv");
   ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
   clip.close();
-  const ProcessResult run = solvimedia({"第02話 clip.mkv", "https://example.invalid/watch?v=1", "-url",
-                              "rtmp://example.invalid/live", dir.path()},
-                             dir.path());
+  const ProcessResult run = solvimedia({"第02話 clip.mkv", "https://example.invalid/watch?v=1",
+                                        "-url", "rtmp://example.invalid/live", dir.path()},
+                                       dir.path());
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
-  EXPECT_EQ(run.out, "Would open URL: rtmp://example.invalid/live\n"
-                     "Would open file: " + dir.path() + "/第02話 clip.mkv\n"
-                     "Would open URL: https://example.invalid/watch?v=1\n"
-                     "Would open folder: " + dir.path() + "\n");
+  EXPECT_EQ(run.out,
+            "Would open URL: rtmp://example.invalid/live\n"
+            "Would open file: " +
+                dir.path() +
+                "/第02話 clip.mkv\n"
+                "Would open URL: https://example.invalid/watch?v=1\n"
+                "Would open folder: " +
+                dir.path() + "\n");
 }
 
 TEST(CommandLine, MissingFilesAndUnknownOptionsAreReported) {

@@ -1,12 +1,11 @@
 #include "platform/alert.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <thread>
 
 #include "support/temp_home.h"

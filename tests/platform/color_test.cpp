@@ -33,8 +33,8 @@ TEST(Color, TextFormRoundTripsExactly) {
 }
 
 TEST(Color, RejectsMalformedText) {
-  for (const char* text : {"", "rgba(1 1 1)", "rgba(1 1 1 x)", "rgb(1 1 1 1)", "rgba(nan 0 0 1)",
-                           "rgba(1 1 1 1"}) {
+  for (const char* text :
+       {"", "rgba(1 1 1)", "rgba(1 1 1 x)", "rgb(1 1 1 1)", "rgba(nan 0 0 1)", "rgba(1 1 1 1"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(Color::fromText(text));
   }

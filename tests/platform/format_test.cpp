@@ -1,9 +1,8 @@
 #include "platform/format.h"
 
-#include <QString>
-
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <string>
 #include <vector>
 

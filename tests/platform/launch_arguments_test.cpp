@@ -13,9 +13,15 @@ TEST(LaunchArguments, SplitsDomainOptionsAndFiles) {
     QStringList positional;
   } rows[] = {
       {"files only", {"a.mkv", "b c.mp4"}, {}, {}, {"a.mkv", "b c.mp4"}},
-      {"url and file keys", {"-url", "http://x/y", "-file", "/m.mkv"},
-       {{"url", "http://x/y"}, {"file", "/m.mkv"}}, {}, {}},
-      {"preference override", {"-AutoPlayNext", "NO", "ep1.mkv"}, {{"AutoPlayNext", "NO"}}, {},
+      {"url and file keys",
+       {"-url", "http://x/y", "-file", "/m.mkv"},
+       {{"url", "http://x/y"}, {"file", "/m.mkv"}},
+       {},
+       {}},
+      {"preference override",
+       {"-AutoPlayNext", "NO", "ep1.mkv"},
+       {{"AutoPlayNext", "NO"}},
+       {},
        {"ep1.mkv"}},
       {"long options", {"--help", "--count=3"}, {}, {"--help", "--count=3"}, {}},
       {"dash dash ends options", {"--", "-weird.mkv", "--x"}, {}, {}, {"-weird.mkv", "--x"}},

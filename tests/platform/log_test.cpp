@@ -1,13 +1,11 @@
 #include "platform/log.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -88,7 +86,8 @@ TEST_F(LogTest, EngineErrorsUseTheCheckErrorLine) {
   ASSERT_TRUE(path);
   platform::logEngineError("option not found");
   const QByteArray text = readAll(*path);
-  EXPECT_TRUE(text.contains("void check_error(int): mpv API error: option not found")) << text.data();
+  EXPECT_TRUE(text.contains("void check_error(int): mpv API error: option not found"))
+      << text.data();
 }
 
 TEST_F(LogTest, LinesFromManyThreadsAllArriveWhole) {

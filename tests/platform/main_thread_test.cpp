@@ -1,9 +1,8 @@
 #include "platform/main_thread.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <atomic>
 #include <thread>
 #include <vector>

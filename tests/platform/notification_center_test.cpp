@@ -20,7 +20,8 @@ TEST(NotificationCenter, DeliversByNameAndSender) {
                      [&](const Notification& n) { got.push_back("any:" + n.name.toStdString()); });
   center.addObserver("kZIDPlayStartedNotification", &senderA,
                      [&](const Notification&) { got.push_back("fromA"); });
-  center.addObserver("", nullptr, [&](const Notification& n) { got.push_back("all:" + n.name.toStdString()); });
+  center.addObserver("", nullptr,
+                     [&](const Notification& n) { got.push_back("all:" + n.name.toStdString()); });
 
   center.post("kZIDPlayStartedNotification", &senderB, {{"kZIDPlayOpenedURLKey", "x"}});
   EXPECT_EQ(got, (std::vector<std::string>{"any:kZIDPlayStartedNotification",
@@ -46,7 +47,8 @@ TEST(NotificationCenter, CarriesUserInfoAndSender) {
 TEST(NotificationCenter, DeliversOnThePostingThread) {
   NotificationCenter center;
   std::thread::id deliveredOn;
-  center.addObserver("n", nullptr, [&](const Notification&) { deliveredOn = std::this_thread::get_id(); });
+  center.addObserver("n", nullptr,
+                     [&](const Notification&) { deliveredOn = std::this_thread::get_id(); });
   std::thread::id posterId;
   std::thread poster([&] {
     posterId = std::this_thread::get_id();
@@ -66,7 +68,8 @@ TEST(NotificationCenter, RemovalDuringAPostIsSafe) {
     center.removeObserver(second);
     center.addObserver("n", nullptr, [&](const Notification&) { calls.push_back("added later"); });
   });
-  second = center.addObserver("n", nullptr, [&](const Notification&) { calls.push_back("second"); });
+  second =
+      center.addObserver("n", nullptr, [&](const Notification&) { calls.push_back("second"); });
   center.post("n");
   EXPECT_EQ(calls, (std::vector<std::string>{"first removes itself and the second"}));
   calls.clear();

@@ -1,13 +1,13 @@
 #include "platform/paths.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include "platform/log.h"
 #include "support/temp_home.h"
@@ -80,10 +80,10 @@ TEST(IsLocalPath, ClassifiesByTheMountTableTypeOfThePathsDevice) {
     const char* type;
     bool local;
   } rows[] = {
-      {"ext4", true},         {"btrfs", true},         {"tmpfs", true},        {"overlay", true},
-      {"nfs", false},         {"nfs4", false},         {"cifs", false},        {"smb3", false},
-      {"smbfs", false},       {"davfs", false},        {"fuse.davfs2", false}, {"fuse.curlftpfs", false},
-      {"afpfs", false},       {"fuse.sshfs", false},   {"fuse.ntfs-3g", true}, {"NFS4", false},
+      {"ext4", true},   {"btrfs", true},       {"tmpfs", true},        {"overlay", true},
+      {"nfs", false},   {"nfs4", false},       {"cifs", false},        {"smb3", false},
+      {"smbfs", false}, {"davfs", false},      {"fuse.davfs2", false}, {"fuse.curlftpfs", false},
+      {"afpfs", false}, {"fuse.sshfs", false}, {"fuse.ntfs-3g", true}, {"NFS4", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.type);

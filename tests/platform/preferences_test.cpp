@@ -1,9 +1,9 @@
 #include "platform/preferences.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_home.h"
 
@@ -112,9 +112,9 @@ TEST_F(PreferencesTest, TextValuesConvertToTheAskedType) {
     qint64 asInteger;
     double asDouble;
   } rows[] = {
-      {"YES", true, 1, 1.0},   {"NO", false, 0, 0.0},     {"true", true, 1, 1.0},
-      {"false", false, 0, 0.0}, {"0", false, 0, 0.0},      {"12", true, 12, 12.0},
-      {"-3", true, -3, -3.0},   {"2.75", true, 2, 2.75},   {"junk", false, 0, 0.0},
+      {"YES", true, 1, 1.0},    {"NO", false, 0, 0.0},   {"true", true, 1, 1.0},
+      {"false", false, 0, 0.0}, {"0", false, 0, 0.0},    {"12", true, 12, 12.0},
+      {"-3", true, -3, -3.0},   {"2.75", true, 2, 2.75}, {"junk", false, 0, 0.0},
       {"", false, 0, 0.0},
   };
   for (const auto& row : rows) {

@@ -1,8 +1,8 @@
 #include "platform/usage_events.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include "platform/log.h"
 #include "support/temp_home.h"

@@ -1,12 +1,12 @@
 // The test harness itself: the tests run against a private X server with
 // OpenGL and a private session bus, never the developer's own.
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-
-#include <gtest/gtest.h>
 
 TEST(TestEnvironment, RunsOnAnXServerWithOpenGL) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run the tests through ./test";
@@ -20,7 +20,8 @@ TEST(TestEnvironment, RunsOnAnXServerWithOpenGL) {
 }
 
 TEST(TestEnvironment, HasAPrivateSessionBus) {
-  ASSERT_FALSE(qEnvironmentVariableIsEmpty("SOLVIMEDIA_TEST_SCRATCH")) << "run the tests through ./test";
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("SOLVIMEDIA_TEST_SCRATCH"))
+      << "run the tests through ./test";
   QDBusConnection bus = QDBusConnection::sessionBus();
   ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
   // A private bus that this run started has no desktop services on it.

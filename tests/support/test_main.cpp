@@ -1,9 +1,8 @@
 // Test entry point: one QApplication for the process (the main thread is the
 // test thread), created unless gtest is only listing the tests.
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <memory>
 
 int main(int argc, char** argv) {
