@@ -6,6 +6,7 @@
 
 #include "app/subcommands.h"
 #include "app/version.h"
+#include "parameters/preference_catalogue.h"
 #include "platform/launch_arguments.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -16,7 +17,8 @@ namespace {
 
 // One line each; keep them sorted by option.
 const Subcommand kSubcommands[] = {
-    {nullptr, nullptr, nullptr},
+    {"--print-engine-options", "--print-engine-options [FILE]  print the engine options for FILE",
+     printEngineOptions},
 };
 
 void printUsage(QTextStream& out) {
@@ -28,15 +30,14 @@ void printUsage(QTextStream& out) {
          "  --version         show the version and exit\n"
          "  -url URL          open URL at launch\n"
          "  -file FILE        open FILE at launch\n"
-         "  -KEY VALUE        use VALUE for the preference KEY during this run\n";
-  for (const Subcommand& command : kSubcommands) {
-    if (command.option) out << "  " << command.usage << '\n';
-  }
+         "  -KEY VALUE        use VALUE for the preference KEY during this run\n"
+         "                    (before a command below)\n";
+  for (const Subcommand& command : kSubcommands) out << "  " << command.usage << '\n';
 }
 
 const Subcommand* findSubcommand(const QString& option) {
   for (const Subcommand& command : kSubcommands) {
-    if (command.option && option == QLatin1String(command.option)) return &command;
+    if (option == QLatin1String(command.option)) return &command;
   }
   return nullptr;
 }
@@ -72,18 +73,23 @@ bool describeItem(const QString& item, QTextStream& out, QTextStream& err) {
 }  // namespace
 
 int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) {
-  const platform::LaunchArguments launch = platform::parseLaunchArguments(args);
-  platform::Preferences::standard().setArgumentDomain(launch.domain);
-  platform::Logger::shared().setConsoleEnabled(
-      platform::Preferences::standard().boolForKey(QStringLiteral("LogMode")));
-
-  // A subcommand takes every argument after it as its own.
-  for (qsizetype i = 0; i < args.size(); ++i) {
+  // A subcommand takes every argument after it as its own ("-o sheet.png" is
+  // its option, not a preference); preferences are set before it.
+  const Subcommand* subcommand = nullptr;
+  qsizetype subcommandAt = args.size();
+  for (qsizetype i = 0; i < args.size() && !subcommand; ++i) {
     if (args[i] == QLatin1String("--")) break;
-    if (const Subcommand* command = findSubcommand(args[i])) {
-      return command->run(args.mid(i + 1), out, err);
-    }
+    if ((subcommand = findSubcommand(args[i]))) subcommandAt = i;
   }
+
+  const platform::LaunchArguments launch =
+      platform::parseLaunchArguments(args.mid(0, subcommandAt));
+  platform::Preferences& prefs = platform::Preferences::standard();
+  prefs.setArgumentDomain(launch.domain);
+  parameters::registerAllDefaults(prefs);
+  platform::Logger::shared().setConsoleEnabled(prefs.boolForKey(QStringLiteral("LogMode")));
+
+  if (subcommand) return subcommand->run(args.mid(subcommandAt + 1), out, err);
 
   for (const QString& option : launch.options) {
     if (option == QLatin1String("--help")) {

@@ -15,4 +15,6 @@ struct Subcommand {
   int (*run)(const QStringList& args, QTextStream& out, QTextStream& err);
 };
 
+int printEngineOptions(const QStringList& args, QTextStream& out, QTextStream& err);
+
 }  // namespace app

@@ -141,26 +141,44 @@ QString networkClassOfFileSystem(const QString& type) {
   return {};
 }
 
-bool isLocalPath(const QString& path) {
-  return isLocalPath(path, QStringLiteral("/proc/self/mountinfo"));
-}
+namespace {
 
-bool isLocalPath(const QString& path, const QString& mountInfoFile) {
-  if (path.isEmpty()) return false;
+enum class Locality { Unknown, Local, Network };
+
+Locality localityOf(const QString& path, const QString& mountInfoFile, QString* networkType) {
+  if (path.isEmpty()) return Locality::Unknown;
   const QByteArray native = QFile::encodeName(path);
   struct statfs fs {};
   struct stat st {};
-  if (::statfs(native.constData(), &fs) != 0 || ::stat(native.constData(), &st) != 0) return false;
-
+  if (::statfs(native.constData(), &fs) != 0 || ::stat(native.constData(), &st) != 0) {
+    return Locality::Unknown;
+  }
   const QString canonical = QFileInfo(path).canonicalFilePath();
   const std::string where = QFile::encodeName(canonical.isEmpty() ? path : canonical).toStdString();
   QString type =
       QString::fromStdString(fileSystemType(where, st.st_dev, readMountInfo(mountInfoFile)));
   if (type.isEmpty()) type = typeFromMagic(fs.f_type);
-
-  if (networkClassOfFileSystem(type).isEmpty()) return true;
+  if (networkClassOfFileSystem(type).isEmpty()) return Locality::Local;
   SV_LOG_INFO("Actually a network path:%s", type);
-  return false;
+  *networkType = type;
+  return Locality::Network;
+}
+
+constexpr const char* kMountInfo = "/proc/self/mountinfo";
+
+}  // namespace
+
+bool isLocalPath(const QString& path) { return isLocalPath(path, QLatin1String(kMountInfo)); }
+
+bool isLocalPath(const QString& path, const QString& mountInfoFile) {
+  QString type;
+  return localityOf(path, mountInfoFile, &type) == Locality::Local;
+}
+
+std::optional<QString> networkFileSystemOf(const QString& path) {
+  QString type;
+  if (localityOf(path, QLatin1String(kMountInfo), &type) == Locality::Network) return type;
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -37,6 +37,11 @@ bool isLocalPath(const QString& path);
 // /proc/self/mountinfo) instead of the process's own.
 bool isLocalPath(const QString& path, const QString& mountInfoFile);
 
+// The file-system type of `path` when it is a network file system (logging
+// "Actually a network path:%s"); none for a local file system and for a path
+// whose file system cannot be queried.
+std::optional<QString> networkFileSystemOf(const QString& path);
+
 // The network class of a Linux file-system type: "nfs", "smb", "web", "ftp",
 // "afp" or "ssh"; empty for a local type.
 QString networkClassOfFileSystem(const QString& type);

@@ -3,26 +3,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "app/solvimedia_process.h"
+
 namespace {
 
-struct ProcessResult {
-  int status;
-  QString out;
-  QString err;
-};
+using testsupport::ProcessResult;
 
-ProcessResult solvimedia(const QStringList& args, const QString& workingDir = QDir::currentPath()) {
-  QProcess p;
-  p.setWorkingDirectory(workingDir);
-  p.start(SOLVIMEDIA_BINARY, args);
-  EXPECT_TRUE(p.waitForFinished(30000));
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+ProcessResult solvimedia(const QStringList& args, const QString& workingDir = {}) {
+  return testsupport::runSolvimedia(args, workingDir);
 }
 
 TEST(CommandLine, AnswersHelpAndVersion) {
