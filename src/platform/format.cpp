@@ -227,4 +227,12 @@ std::string formatString(std::string_view fmt, std::initializer_list<FormatArg> 
   return out;
 }
 
+std::string hoursMinutesSeconds(std::int64_t seconds) {
+  // Unsigned magnitude: the most negative value has no positive twin.
+  const std::uint64_t n =
+      seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+  return format(seconds < 0 ? "-%02d:%02d:%02d" : "%02d:%02d:%02d", n / 3600, (n / 60) % 60,
+                n % 60);
+}
+
 }  // namespace platform

@@ -52,4 +52,7 @@ std::string format(std::string_view fmt, const Args&... args) {
   return formatString(fmt, {FormatArg(args)...});
 }
 
+// Whole seconds as "HH:MM:SS" ("-HH:MM:SS" when negative); hours do not wrap.
+std::string hoursMinutesSeconds(std::int64_t seconds);
+
 }  // namespace platform

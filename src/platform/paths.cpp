@@ -145,19 +145,26 @@ namespace {
 
 enum class Locality { Unknown, Local, Network };
 
-Locality localityOf(const QString& path, const QString& mountInfoFile, QString* networkType) {
-  if (path.isEmpty()) return Locality::Unknown;
+std::optional<QString> typeOf(const QString& path, const QString& mountInfoFile) {
+  if (path.isEmpty()) return std::nullopt;
   const QByteArray native = QFile::encodeName(path);
   struct statfs fs {};
   struct stat st {};
   if (::statfs(native.constData(), &fs) != 0 || ::stat(native.constData(), &st) != 0) {
-    return Locality::Unknown;
+    return std::nullopt;
   }
   const QString canonical = QFileInfo(path).canonicalFilePath();
   const std::string where = QFile::encodeName(canonical.isEmpty() ? path : canonical).toStdString();
   QString type =
       QString::fromStdString(fileSystemType(where, st.st_dev, readMountInfo(mountInfoFile)));
   if (type.isEmpty()) type = typeFromMagic(fs.f_type);
+  return type;
+}
+
+Locality localityOf(const QString& path, const QString& mountInfoFile, QString* networkType) {
+  const std::optional<QString> found = typeOf(path, mountInfoFile);
+  if (!found) return Locality::Unknown;
+  const QString& type = *found;
   if (networkClassOfFileSystem(type).isEmpty()) return Locality::Local;
   SV_LOG_INFO("Actually a network path:%s", type);
   *networkType = type;
@@ -173,6 +180,10 @@ bool isLocalPath(const QString& path) { return isLocalPath(path, QLatin1String(k
 bool isLocalPath(const QString& path, const QString& mountInfoFile) {
   QString type;
   return localityOf(path, mountInfoFile, &type) == Locality::Local;
+}
+
+std::optional<QString> fileSystemTypeOf(const QString& path) {
+  return typeOf(path, QLatin1String(kMountInfo));
 }
 
 std::optional<QString> networkFileSystemOf(const QString& path) {

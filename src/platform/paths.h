@@ -42,6 +42,10 @@ bool isLocalPath(const QString& path, const QString& mountInfoFile);
 // whose file system cannot be queried.
 std::optional<QString> networkFileSystemOf(const QString& path);
 
+// The Linux file-system type holding `path` ("ext4", "nfs4", ...; empty when
+// it cannot be named); none when the file system cannot be queried.
+std::optional<QString> fileSystemTypeOf(const QString& path);
+
 // The network class of a Linux file-system type: "nfs", "smb", "web", "ftp",
 // "afp" or "ssh"; empty for a local type.
 QString networkClassOfFileSystem(const QString& type);

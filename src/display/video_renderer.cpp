@@ -1,0 +1,137 @@
+#include "display/video_renderer.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+#include "platform/log.h"
+
+namespace display {
+namespace {
+
+void* procAddress(void* context, const char* name) {
+  auto* ctx = static_cast<QOpenGLContext*>(context);
+  return reinterpret_cast<void*>(ctx->getProcAddress(name));
+}
+
+}  // namespace
+
+VideoRenderer::VideoRenderer(QOpenGLContext* shareContext) : shareContext_(shareContext) {
+  surface_ = std::make_unique<QOffscreenSurface>();
+  surface_->setFormat(shareContext ? shareContext->format() : QSurfaceFormat::defaultFormat());
+  surface_->create();
+}
+
+VideoRenderer::~VideoRenderer() {
+  uninit();
+  queue_.sync([this] {
+    delete context_;
+    context_ = nullptr;
+  });
+  queue_.shutdown();
+}
+
+void VideoRenderer::setFrameRendered(std::function<void()> callback) {
+  frameRendered_ = std::move(callback);
+}
+
+void VideoRenderer::makeCurrent() { context_->makeCurrent(surface_.get()); }
+
+bool VideoRenderer::start(mpv_handle* mpv) {
+  bool ok = false;
+  queue_.sync([&] {
+    context_ = new QOpenGLContext();
+    context_->setFormat(surface_->format());
+    if (shareContext_) context_->setShareContext(shareContext_);
+    if (!context_->create() || !context_->makeCurrent(surface_.get())) {
+      SV_LOG_ERROR("Cannot initialize OpenGL Context");
+      return;
+    }
+    ok = bridge_.initGL(mpv, procAddress, context_) >= 0;
+    if (ok) bridge_.setUpdateCallback(&VideoRenderer::onUpdate, this);
+    context_->doneCurrent();
+  });
+  return ok;
+}
+
+void VideoRenderer::onUpdate(void* self) {
+  // An engine thread: queue the render and return at once.
+  auto* renderer = static_cast<VideoRenderer*>(self);
+  renderer->queue_.async([renderer] { renderer->drawFrame(); });
+}
+
+void VideoRenderer::setVideoSize(int width, int height) {
+  queue_.sync([&] {
+    if (!context_ || uninited_) return;
+    makeCurrent();
+    auto* gl = context_->extraFunctions();
+    if (fbo_) gl->glDeleteFramebuffers(1, &fbo_);
+    if (texture_) gl->glDeleteTextures(1, &texture_);
+    gl->glGenFramebuffers(1, &fbo_);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl->glGenTextures(1, &texture_);
+    gl->glBindTexture(GL_TEXTURE_2D, texture_);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      SV_LOG_ERROR("Frame buffer check failed");
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    videoSize_ = QSize(width, height);
+    context_->doneCurrent();
+  });
+  // A frame may already be waiting.
+  queue_.async([this] { drawFrame(); });
+}
+
+void VideoRenderer::drawFrame() {
+  if (!videoSize_ || !context_ || uninited_ || drawPaused_) return;
+  makeCurrent();
+  bridge_.draw(static_cast<int>(fbo_), videoSize_->width(), -videoSize_->height());
+  // Errors of a frame are dropped; the next frame proceeds.
+  while (context_->functions()->glGetError() != GL_NO_ERROR) {
+  }
+  context_->functions()->glFlush();
+  bridge_.reportFlip(0);
+  context_->doneCurrent();
+  ++frames_;
+  if (frameRendered_) frameRendered_();
+}
+
+QImage VideoRenderer::readFrame() {
+  QImage image;
+  queue_.sync([&] {
+    if (!videoSize_ || !context_ || uninited_ || frames_ == 0) return;
+    makeCurrent();
+    auto* gl = context_->extraFunctions();
+    image = QImage(*videoSize_, QImage::Format_RGBA8888);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl->glReadPixels(0, 0, videoSize_->width(), videoSize_->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.bits());
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    context_->doneCurrent();
+  });
+  // The frame was drawn upside down for GL's bottom-up rows: read back, it
+  // comes out upright.
+  return image;
+}
+
+void VideoRenderer::uninit() {
+  if (uninited_.exchange(true)) return;
+  queue_.sync([this] {
+    if (!context_) return;
+    makeCurrent();
+    bridge_.uninitGL();
+    auto* gl = context_->extraFunctions();
+    if (fbo_) gl->glDeleteFramebuffers(1, &fbo_);
+    if (texture_) gl->glDeleteTextures(1, &texture_);
+    fbo_ = texture_ = 0;
+    context_->doneCurrent();
+  });
+}
+
+}  // namespace display

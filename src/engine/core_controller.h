@@ -1,0 +1,194 @@
+#pragma once
+// The engine session: one libmpv instance per playback.
+//
+// For each file it creates an engine handle, applies the option list of the
+// parameter set, loads the file, drains the engine's events on the "mpv"
+// queue, fills the media model, and reports the end with a stop reason.
+//
+// Threads and ownership:
+// - Main thread: construction and destruction, playMedia, performStop,
+//   the end-of-playback report, the time poll's timer, the media model, and
+//   every delegate call except onPausedForCache and onEndOfFile.
+// - The "mpv" queue (getCommandQueue): event draining and handling, queued
+//   engine commands, the time poll's read, handle destruction.
+// - The render thread ("mpv-render"): runs `start` when a video format is
+//   announced; the announcing engine thread waits for it.
+// - Engine threads: the wakeup callback (only queues a drain).
+// Lock order: the video mutex (engine_extensions.h) is taken alone, on the
+// main thread, for the video teardown; the handle mutex guards `mpv_` and is
+// never held while calling out.
+//
+// The engine handle is created on the main thread and destroyed on the "mpv"
+// queue; between playbacks there is none.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine/core_controller_delegate.h"
+#include "engine/engine_extensions.h"
+#include "engine/movie_info.h"
+#include "parameters/parameter_manager.h"
+#include "platform/serial_queue.h"
+
+struct mpv_event;
+
+namespace engine {
+
+enum PlaybackState : std::int32_t {
+  kStateStopped = 0,
+  kStateOpened = 1,
+  kStatePlaying = 256,
+  kStatePaused = 257,
+};
+
+// "Stopped", "Opened", "Playing", "Paused", else "Error".
+const char* stateName(std::int32_t state);
+
+class CoreController : public EnginePlayer {
+ public:
+  CoreController();
+  ~CoreController() override;
+  CoreController(const CoreController&) = delete;
+  CoreController& operator=(const CoreController&) = delete;
+
+  // Starts playing a file path or URL; a running playback is stopped first
+  // and the path played afterwards. The outcome arrives as playbackOpened or
+  // playbackError. Main thread.
+  void playMedia(const QString& path);
+  // Unpauses the engine, on the "mpv" queue.
+  void performStart();
+  // Stops the playback; the end arrives as playbackWillStop/playbackStopped.
+  void performStop();
+
+  // "time-pos" read now, in seconds; 0 without a running playback.
+  float getCurrentTime();
+
+  void setWorkDirectory(const QString& path);
+  std::optional<QString> pendingMediaPath() const { return pendingPath_; }
+  bool isAudioOnly() const { return audioOnly_; }
+  bool isLoadingExtSub() const { return loadingExtSub_; }
+  bool usingGLView() const;
+  platform::SerialQueue& getCommandQueue() { return queue_; }
+
+  std::int32_t state() const { return state_; }
+  MovieInfo& movieInfo() { return movieInfo_; }
+  parameters::ParameterManager& pm() { return pm_; }
+  const VideoFormat& videoFormat() const { return fmt_; }
+  QString videoOut() const;
+
+  void setDelegate(CoreControllerDelegate* d) { delegate_ = d; }
+  void setDispDelegate(CoreDisplayDelegate* d) { dispDelegate_ = d; }
+  CoreControllerDelegate* delegate() const { return delegate_; }
+  void setApplicationHooks(ApplicationHooks* h) { app_ = h; }
+  void setSubtitleSource(SubtitleSource* s) { subConv_ = s; }
+  // Observer of the media model's changes (key path, new value, kind).
+  void setModelObserver(ChangeObserver observer);
+
+  bool debug() const { return debug_; }
+  void setDebug(bool d) { debug_ = d; }
+
+  // Media information (media_info.cpp).
+  QString formatVideoRes() const;
+  static QString formatFileSize(std::int64_t bytes);
+
+  // EnginePlayer: the engine announces a video format (engine thread).
+  std::int32_t startWithWidth(std::uint64_t width, std::uint64_t height, std::uint32_t pixelFormat,
+                              float aspect) override;
+
+  // The engine handle of the running playback, for the commands; use only on
+  // the "mpv" queue. Null between playbacks.
+  mpv_handle* handle() const;
+
+ private:
+  friend class CoreControllerTestAccess;
+  // The media model as read from the engine at the first playback restart.
+  struct MediaSnapshot {
+    float duration = 0;
+    bool seekable = false;
+    QString hwdec;
+    std::optional<QList<AudioInfo>> audio;  // none: the track list could not be read
+    std::optional<QList<VideoInfo>> video;
+    std::optional<QStringList> subs;
+    std::optional<QList<ChapterItem>> chapters;
+    std::int32_t audioId = 0, videoId = 0, subId = -1;
+    bool audioOnly = false;
+  };
+
+  // Playback steps (core_controller.cpp).
+  void prepareSubtitles(const QString& path);
+  void configureHandle(mpv_handle* mpv);
+  void startTimePoll();
+  void stopTimePoll();
+  void onPlaybackFininshed();
+  void playerCoreHasTerminated(bool forced);
+  void videoTeardown(int uninitMode);
+  void destroyHandleOnQueue(mpv_handle* mpv);
+  void start();  // render thread
+
+  // Events (core_controller_events.cpp).
+  static void wakeup(void* context);
+  void readEvents();
+  void handleEvent(const mpv_event& event);
+  void handlePlaybackRestart();
+  void handlePropertyChange(const mpv_event& event);
+  void handleVideoReconfig();
+  void getCurrentTimeTick();
+
+  // Media information (media_info.cpp).
+  MediaSnapshot updateMediaInfo(mpv_handle* mpv);
+  void afterUpdateMediaInfo(const MediaSnapshot& snapshot);
+  void reportFirstStartEvents(const MediaSnapshot& snapshot);
+
+  mpv_handle* takeHandle();
+
+  bool debug_ = true;
+  std::atomic<std::int32_t> state_{kStateStopped};
+  MovieInfo movieInfo_;
+  parameters::ParameterManager pm_;
+  SubtitleSource* subConv_ = nullptr;
+  std::atomic<CoreDisplayDelegate*> dispDelegate_{nullptr};
+  std::atomic<CoreControllerDelegate*> delegate_{nullptr};
+  ApplicationHooks* app_ = nullptr;  // main thread
+  // Main-thread tasks queued from other threads run only while this lives.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  void postToMain(std::function<void()> task);
+  std::unique_ptr<QTimer> pollingTimer_;  // main thread
+
+  mutable std::mutex handleMutex_;
+  mpv_handle* mpv_ = nullptr;  // guarded by handleMutex_
+
+  // Fields below: written on the "mpv" queue or the main thread as noted;
+  // those both touch are atomic.
+  std::atomic<std::int64_t> cachePercent_{0};  // "mpv" queue
+  std::atomic<bool> fileEnded_{false};         // "mpv" queue, main (cleared at start)
+  std::atomic<bool> selfClose_{false};         // "mpv" queue, main
+  std::atomic<bool> audioOnly_{false};         // "mpv" queue
+  std::optional<QString> pendingPath_;         // main
+  VideoFormat fmt_;                            // render thread, while the announcer waits
+  std::atomic<bool> loadingExtSub_{false};
+  std::atomic<bool> usingOpenGLCB_{false};  // "mpv" queue (set via main), main
+  bool lockRatio_ = false;                  // main
+  float aspectRatio_ = 0;                   // main
+  std::int32_t curAudioId_ = 0, curVideoId_ = 0, curSubId_ = -1;  // main
+  std::unique_ptr<EngineVideoView> glView_;                       // main
+  mutable std::mutex videoOutMutex_;
+  QString videoOut_;                            // guarded by videoOutMutex_
+  std::atomic<bool> pauseAtStart_{false};       // copied from pm at playMedia
+  bool initialized_ = false;                    // main: mpv_initialize ran on mpv_
+  std::uint64_t lastAnnounced_[3] = {0, 0, 0};  // "mpv" queue: w, h, pixel format
+
+  platform::SerialQueue queue_{"mpv"};
+  platform::SerialQueue renderThread_{"mpv-render"};
+  // Stands in for the engine's video-output thread that announces formats.
+  platform::SerialQueue announcer_{"mpv-vo"};
+};
+
+}  // namespace engine

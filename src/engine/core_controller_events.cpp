@@ -1,0 +1,156 @@
+// The engine session's event handling, on the "mpv" queue.
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "engine/core_controller.h"
+#include "engine/engine_translation.h"
+#include "engine/mpv_calls.h"
+#include "platform/log.h"
+#include "platform/usage_events.h"
+
+namespace engine {
+
+void CoreController::wakeup(void* context) {
+  // An engine thread: only queue the drain, never call the engine here.
+  static_cast<CoreController*>(context)->readEvents();
+}
+
+void CoreController::readEvents() {
+  queue_.async([this] {
+    // The handle is looked up again after each event: handling may take it.
+    while (mpv_handle* mpv = handle()) {
+      mpv_event* event = mpv_wait_event(mpv, 0);
+      if (!event || event->event_id == MPV_EVENT_NONE) break;
+      handleEvent(*event);
+    }
+  });
+}
+
+void CoreController::handleEvent(const mpv_event& event) {
+  switch (event.event_id) {
+    case MPV_EVENT_SHUTDOWN: {
+      if (!usingOpenGLCB_) break;
+      mpv_handle* mpv = takeHandle();
+      if (!mpv) break;
+      mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+      usingOpenGLCB_ = false;
+      postToMain([this, mpv] {
+        videoTeardown(1);
+        mpv_destroy(mpv);
+        onPlaybackFininshed();
+      });
+      break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+      const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+      std::string text = msg->text ? msg->text : "";
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      SV_LOG_INFO("[%s] %s: %s", msg->prefix, msg->level, text);
+      break;
+    }
+    case MPV_EVENT_END_FILE: {
+      SV_LOG_INFO("event: %s", mpv_event_name(event.event_id));
+      const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+      if (end->reason == MPV_END_FILE_REASON_EOF) {
+        fileEnded_ = true;
+      } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        SV_LOG_INFO("end file error: %s", mpv_error_string(end->error));
+        platform::reportEvent("end_file_by_error");
+        if (app_) app_->onPlaybackUnpaused();
+        fileEnded_ = true;
+      }
+      break;
+    }
+    case MPV_EVENT_IDLE:
+      if (fileEnded_) {
+        selfClose_ = true;
+        if (auto* d = delegate_.load()) d->onEndOfFile();
+        fileEnded_ = false;
+      }
+      break;
+    case MPV_EVENT_START_FILE:
+      SV_LOG_INFO("event: %s", mpv_event_name(event.event_id));
+      std::fill(std::begin(lastAnnounced_), std::end(lastAnnounced_), 0);  // a new file
+      break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+      handlePlaybackRestart();
+      break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+      handlePropertyChange(event);
+      break;
+    case MPV_EVENT_VIDEO_RECONFIG:
+      SV_LOG_INFO("event: %s", mpv_event_name(event.event_id));
+      handleVideoReconfig();
+      break;
+    default:
+      SV_LOG_INFO("event: %s", mpv_event_name(event.event_id));
+      break;
+  }
+}
+
+void CoreController::handlePlaybackRestart() {
+  if (selfClose_) return;
+  mpv_handle* mpv = handle();
+  if (!mpv) return;
+  std::shared_ptr<MediaSnapshot> first;
+  if (state_ == kStateOpened) {
+    first = std::make_shared<MediaSnapshot>(updateMediaInfo(mpv));
+    state_ = pauseAtStart_ ? kStatePaused : kStatePlaying;
+    reportFirstStartEvents(*first);
+    if (app_) app_->onPlaybackUnpaused();
+  }
+  double t = 0;
+  if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0) {
+    postToMain([this, first, t] {
+      if (first) afterUpdateMediaInfo(*first);
+      movieInfo_.playingInfo().setCurrentTime(static_cast<float>(t));
+      if (auto* d = delegate_.load()) d->playbackStarted(this);
+    });
+  }
+  SV_LOG_INFO("event: %s", mpv_event_name(MPV_EVENT_PLAYBACK_RESTART));
+}
+
+void CoreController::handlePropertyChange(const mpv_event& event) {
+  const auto* prop = static_cast<const mpv_event_property*>(event.data);
+  if (!prop->data || prop->format == MPV_FORMAT_NONE) return;
+  if (std::strcmp(prop->name, "cache-buffering-state") == 0 && prop->format == MPV_FORMAT_INT64) {
+    cachePercent_ = *static_cast<const std::int64_t*>(prop->data);
+  } else if (std::strcmp(prop->name, "paused-for-cache") == 0 && prop->format == MPV_FORMAT_FLAG) {
+    const int paused = *static_cast<const int*>(prop->data);
+    SV_LOG_INFO("paused for cache: %d", paused);
+    auto* d = delegate_.load();
+    if (paused && d && cachePercent_ <= 89) d->onPausedForCache();
+  }
+}
+
+void CoreController::handleVideoReconfig() {
+  mpv_handle* mpv = handle();
+  if (!mpv) return;
+  std::int64_t w = 0, h = 0;
+  double aspect = 0;
+  if (getInt64(mpv, "video-params/w", &w) < 0 || getInt64(mpv, "video-params/h", &h) < 0 ||
+      w <= 0 || h <= 0) {
+    return;
+  }
+  getDouble(mpv, "video-params/aspect", &aspect);
+  const QString pixfmt =
+      QString::fromStdString(getString(mpv, "video-params/pixelformat").value_or(""));
+  const std::uint32_t code = pixelFormatCode(pixfmt);
+  const std::uint64_t format[3] = {static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
+                                   code};
+  if (std::equal(format, format + 3, lastAnnounced_)) return;
+  std::copy(format, format + 3, lastAnnounced_);
+  // Announced from another thread, as the engine's video output would: the
+  // player waits there for the display to get ready, never on this queue.
+  announcer_.async([format, aspect] {
+    if (EnginePlayer* player = registeredPlayer()) {
+      player->startWithWidth(format[0], format[1], static_cast<std::uint32_t>(format[2]),
+                             static_cast<float>(aspect));
+    }
+  });
+}
+
+}  // namespace engine

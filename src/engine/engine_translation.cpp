@@ -1,0 +1,63 @@
+#include "engine/engine_translation.h"
+
+namespace engine {
+
+QList<EngineSetting> translateOption(const QString& name, const QString& value,
+                                     bool compatibleRenderer) {
+  if (name == "vo" && value == "opengl-cb") {
+    // The render API replaced opengl-cb; the compatible renderer is the
+    // engine's own GPU output, allowed to run on a software rasteriser.
+    if (compatibleRenderer) return {{"vo", "gpu"}, {"gpu-sw", "yes"}};
+    return {{"vo", "libmpv"}};
+  }
+  if (name == "cache") {
+    // "cache" is a switch now; the size moved to the demuxer cache.
+    if (value == "no" || value == "0") return {{"cache", "no"}};
+    return {{"cache", "yes"}, {"demuxer-max-bytes", value + "KiB"}};
+  }
+  if (name == "cache-backbuffer") return {{"demuxer-max-back-bytes", value + "KiB"}};
+  if (name == "sub-file") return {{"sub-files-append", value}};
+  if (name == "audio-file") return {{"audio-files-append", value}};
+  if (name == "keepaspect" && value.isEmpty()) return {{"keepaspect", "yes"}};
+  if (name == "no-keepaspect" && value.isEmpty()) return {{"keepaspect", "no"}};
+  if (name == "hwdec" && value == "videotoolbox") return {{"hwdec", "auto-safe"}};
+  if (name == "video-aspect") return {{"video-aspect-override", value}};
+  if (value.isEmpty()) return {{name, "yes"}};  // a bare switch
+  return {{name, value}};
+}
+
+QString translatePropertyName(const QString& name) {
+  if (name == "video-aspect") return "video-aspect-override";
+  if (name == "cache") return "cache-buffering-state";
+  return name;
+}
+
+QStringList translateCommand(const QStringList& words) {
+  if (words.size() == 2 && words[0] == "apply-profile" && words[1] == "opengl-hq") {
+    return {"apply-profile", "gpu-hq"};
+  }
+  return words;
+}
+
+QString translateVideoFilter(const QString& entry) {
+  if (entry == "flip") return "vflip";
+  if (entry == "mirror") return "hflip";
+  return entry;
+}
+
+QString videoOutputName(const QString& engineVo) {
+  return engineVo == "libmpv" ? QStringLiteral("opengl-cb") : engineVo;
+}
+
+std::uint32_t pixelFormatCode(const QString& enginePixelFormat) {
+  if (enginePixelFormat == "rgb24" || enginePixelFormat == "bgr24") return 24;
+  if (enginePixelFormat == "uyvy422") return 0x32767579;  // '2vuy'
+  if (enginePixelFormat == "yuyv422") return 0x79757673;  // 'yuvs'
+  // Anything else is handled as a 32-bit format: its first four letters.
+  std::uint32_t code = 0;
+  const QByteArray latin = enginePixelFormat.toLatin1().leftJustified(4, ' ', true);
+  for (int i = 0; i < 4; ++i) code = (code << 8) | static_cast<unsigned char>(latin[i]);
+  return code;
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// Translation of the player's engine vocabulary onto libmpv 0.35.
+//
+// The player speaks the engine language its option list and commands were
+// designed for ("vo" "opengl-cb", a numeric "cache", "sub-file", "apply-profile"
+// "opengl-hq", ...). This layer maps each removed name or value onto today's
+// equivalent and drops what has none, so the rest of the program never needs
+// to know which libmpv it runs on. Pure functions; any thread.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+
+struct EngineSetting {
+  QString name;
+  QString value;
+  bool operator==(const EngineSetting&) const = default;
+};
+
+// The libmpv 0.35 settings for one option of the player's list; empty when
+// the option has no equivalent. `compatibleRenderer` picks the engine's own
+// video output instead of the render API for "vo".
+QList<EngineSetting> translateOption(const QString& name, const QString& value,
+                                     bool compatibleRenderer);
+
+// A property name of the player's vocabulary as libmpv 0.35 calls it.
+QString translatePropertyName(const QString& name);
+
+// A command's words for libmpv 0.35.
+QStringList translateCommand(const QStringList& words);
+
+// A video filter entry of the player's vocabulary ("flip", "mirror") as an
+// entry of today's chain.
+QString translateVideoFilter(const QString& entry);
+
+// The engine's "vo" value in the player's vocabulary: the render API output
+// is "opengl-cb".
+QString videoOutputName(const QString& engineVo);
+
+// The player's pixel-format code for an engine pixel-format name: 24 for
+// packed 24-bit RGB, '2vuy' and 'yuvs' for the packed 4:2:2 layouts, else the
+// four-character code of a 32-bit format.
+std::uint32_t pixelFormatCode(const QString& enginePixelFormat);
+
+}  // namespace engine

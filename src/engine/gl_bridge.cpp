@@ -1,0 +1,61 @@
+#include "engine/gl_bridge.h"
+
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+#include <cstdlib>
+
+#include "engine/engine_extensions.h"
+#include "engine/mpv_calls.h"
+
+namespace engine {
+
+GlBridge::~GlBridge() { uninitGL(); }
+
+int GlBridge::initGL(mpv_handle* mpv, GetProcAddress getProcAddress, void* procContext) {
+  if (context_) return 0;
+  mpv_opengl_init_params gl{getProcAddress, procContext};
+  int advanced = 0;
+  mpv_render_param params[] = {
+      {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+      {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+      {MPV_RENDER_PARAM_INVALID, nullptr},
+  };
+  return checkError(mpv_render_context_create(&context_, mpv, params));
+}
+
+void GlBridge::setUpdateCallback(UpdateCallback callback, void* context) {
+  if (context_) mpv_render_context_set_update_callback(context_, callback, context);
+}
+
+int GlBridge::draw(int fbo, int width, int height) {
+  if (!try_lock_mutex()) return 0;  // the video is being torn down
+  int status = 0;
+  if (context_) {
+    mpv_opengl_fbo target{fbo, width, height < 0 ? -height : height, 0};
+    int flip = height < 0 ? 1 : 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_update(context_);
+    status = mpv_render_context_render(context_, params);
+  }
+  unlock_mutex();
+  return status;
+}
+
+void GlBridge::reportFlip(std::int64_t /*time*/) {
+  if (context_) mpv_render_context_report_swap(context_);
+}
+
+void GlBridge::uninitGL() {
+  if (!context_) return;
+  mpv_render_context_set_update_callback(context_, nullptr, nullptr);
+  mpv_render_context_free(context_);
+  context_ = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// The engine's OpenGL output as the video view uses it: initialise the GL
+// side on a handle, be told when a frame is ready, draw into a framebuffer,
+// report the flip, release the GL side. Built on libmpv's render API.
+//
+// Threads: initGL, draw, reportFlip and uninitGL run on the thread where the
+// view's render GL context is current (the view's render queue), with that
+// context current; uninitGL must run before the engine handle is destroyed.
+// The update callback is called on an engine thread: it must only queue work
+// and return, never call the engine. draw skips the frame while the video
+// mutex is held, so a frame is never rendered during the video teardown.
+
+#include <cstdint>
+
+struct mpv_handle;
+struct mpv_render_context;
+
+namespace engine {
+
+class GlBridge {
+ public:
+  using GetProcAddress = void* (*)(void* context, const char* name);
+  using UpdateCallback = void (*)(void* context);
+
+  GlBridge() = default;
+  ~GlBridge();  // uninitGL if still initialised (needs the GL context current)
+  GlBridge(const GlBridge&) = delete;
+  GlBridge& operator=(const GlBridge&) = delete;
+
+  // Creates the render context on `mpv`. Returns the engine's error code.
+  int initGL(mpv_handle* mpv, GetProcAddress getProcAddress, void* procContext);
+  void setUpdateCallback(UpdateCallback callback, void* context);
+  // Renders the newest frame into framebuffer `fbo` of width x |height|; a
+  // negative height draws it upside down. Returns the engine's error code.
+  int draw(int fbo, int width, int height);
+  void reportFlip(std::int64_t time);
+  void uninitGL();
+  bool initialised() const { return context_ != nullptr; }
+
+ private:
+  mpv_render_context* context_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,323 @@
+// The engine session against the real libmpv, with generated media.
+#include "engine/core_controller.h"
+
+#include <gtest/gtest.h>
+#include <mpv/client.h>
+
+#include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+
+#include "engine/engine_extensions.h"
+#include "platform/log.h"
+#include "platform/usage_events.h"
+#include "recording_delegates.h"
+#include "support/media_fixtures.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using engine::CoreController;
+using enginetest::EventLog;
+using testsupport::processEventsUntil;
+
+class EngineSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Logger::shared().setConsoleEnabled(false);
+    logFile_ = *platform::Logger::shared().startFileLogger(home_.stateHome());
+    platform::resetEventCounts();
+    core_ = std::make_unique<CoreController>();
+    core_->setDelegate(&delegate_);
+    core_->setDispDelegate(&display_);
+    core_->setApplicationHooks(&host_);
+  }
+
+  void TearDown() override {
+    core_->setModelObserver(nullptr);  // the test's observers are gone
+    if (core_->state() != engine::kStateStopped) {
+      core_->performStop();
+      processEventsUntil(
+          [&] { return core_->state() == engine::kStateStopped && !core_->handle(); });
+    }
+    core_.reset();
+    platform::Logger::shared().flush();
+    // Every engine call the session makes must be one libmpv 0.35 accepts.
+    EXPECT_FALSE(logText().contains("mpv API error")) << logText().toStdString();
+    platform::Logger::shared().stopFileLogger();
+  }
+
+  QString logText() {
+    platform::Logger::shared().flush();
+    QFile f(logFile_);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+
+  bool waitFor(const QString& event, int count = 1, int seconds = 20) {
+    return processEventsUntil([&] { return log_.count(event) >= count; },
+                              std::chrono::seconds(seconds));
+  }
+
+  // Plays `path` and unpauses once it started, as the player controller does.
+  void playToStart(const QString& path) {
+    core_->playMedia(path);
+    ASSERT_TRUE(waitFor("started")) << log_.events().join(",").toStdString();
+    core_->performStart();
+  }
+
+  testsupport::TempHome home_;
+  QString logFile_;
+  EventLog log_;
+  enginetest::RecordingDelegate delegate_{log_};
+  enginetest::RecordingDisplayDelegate display_{log_};
+  enginetest::TestDisplayHost host_{log_};
+  std::unique_ptr<CoreController> core_;
+};
+
+TEST_F(EngineSession, PlaysAFileToItsEndAndReportsANaturalStop) {
+  const QString clip = testsupport::clipWithChaptersAndSubtitles();
+  playToStart(clip);
+  EXPECT_EQ(core_->state(), engine::kStatePlaying);
+
+  // The media model, as read at the first restart.
+  const engine::MovieInfo& info = core_->movieInfo();
+  EXPECT_NEAR(info.length(), 2.0, 0.1);
+  EXPECT_TRUE(info.seekable());
+  ASSERT_EQ(info.videoInfo().size(), 1);
+  EXPECT_EQ(info.videoInfo()[0].width, 320);
+  EXPECT_EQ(info.videoInfo()[0].height, 240);
+  EXPECT_EQ(info.videoInfo()[0].codec, QString("h264"));
+  EXPECT_EQ(info.videoInfo()[0].fps, 25.0f);
+  ASSERT_EQ(info.audioInfo().size(), 1);
+  EXPECT_EQ(info.audioInfo()[0].codec, QString("aac"));
+  EXPECT_EQ(info.audioInfo()[0].sampleRate, 44100);
+  EXPECT_EQ(info.audioInfo()[0].sampleSize, 32);  // AAC decodes to floatp
+  EXPECT_EQ(info.subInfo(), QStringList{"English [eng]"});
+  ASSERT_EQ(info.chapterInfo().size(), 3);
+  EXPECT_EQ(info.chapterInfo()[0].start, 0);
+  EXPECT_EQ(info.chapterInfo()[0].end, 600);
+  EXPECT_EQ(info.chapterInfo()[1].start, 600);
+  // The last chapter ends with the media (the audio runs a little past 2 s).
+  EXPECT_EQ(info.chapterInfo()[2].end, static_cast<std::int64_t>(info.length() * 1000.0f));
+  EXPECT_EQ(info.chapterInfo()[1].description(), "Middle [00:00:00 - 00:00:01]");
+  EXPECT_EQ(info.playingInfo().currentVideoID(), 1);
+  EXPECT_EQ(info.playingInfo().currentAudioID(), 1);
+  EXPECT_EQ(core_->formatVideoRes(), "QVGA");
+  EXPECT_FALSE(core_->isAudioOnly());
+
+  ASSERT_TRUE(waitFor("endOfFile")) << log_.events().join(",").toStdString();
+  EXPECT_TRUE(log_.offMain().contains("endOfFile"));  // the event queue
+  core_->performStop();
+  ASSERT_TRUE(waitFor("stopped"));
+  const QVariantMap stop = delegate_.stopInfos().back();
+  EXPECT_FALSE(stop.value("PlayStoppedByForce").toBool());
+  EXPECT_EQ(stop.value("PlayStoppedAbnormal").toInt(), 0);
+  EXPECT_GT(stop.value("PlayStoppedTime").toDouble(), 0.0);
+  EXPECT_EQ(core_->state(), engine::kStateStopped);
+  // The model is emptied, but the current time is kept for the stop report.
+  EXPECT_TRUE(core_->movieInfo().videoInfo().isEmpty());
+
+  const QStringList events = log_.events();
+  EXPECT_LT(events.indexOf("opened"), events.indexOf("started"));
+  EXPECT_LT(events.indexOf("willStop"), events.indexOf("stopped"));
+  for (const char* e : {"opened", "started", "willStop", "stopped"}) {
+    EXPECT_FALSE(log_.offMain().contains(e)) << e << " was not on the main thread";
+  }
+  EXPECT_EQ(platform::eventCount("play_media"), 1);
+  EXPECT_EQ(platform::eventCount("video_resolution"), 1);
+  EXPECT_EQ(platform::eventCount("video_codec"), 1);
+  EXPECT_EQ(platform::eventCount("audio_codec"), 1);
+  EXPECT_TRUE(logText().contains("Track event: play_media with param"));
+  EXPECT_TRUE(logText().contains("terminated:0"));
+}
+
+TEST_F(EngineSession, RendersFramesThroughTheRenderApi) {
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  ASSERT_TRUE(waitFor("placeVideoView"));
+  EXPECT_TRUE(log_.offMain().contains("format"));  // announced on the render thread
+  EXPECT_EQ(display_.format().width, 320u);
+  EXPECT_EQ(display_.format().height, 240u);
+  EXPECT_EQ(display_.format().bytes, 4u);
+  EXPECT_EQ(display_.total(), 2u);
+  EXPECT_FALSE(display_.buffersGiven());
+  EXPECT_EQ(core_->videoOut(), "opengl-cb");
+  auto renderer = host_.renderer();
+  ASSERT_TRUE(renderer);
+  ASSERT_TRUE(processEventsUntil([&] { return renderer->framesRendered() >= 3; }));
+  const QImage frame = renderer->readFrame();
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_EQ(frame.size(), QSize(320, 240));
+  // The test picture is colourful: a frame of one colour means nothing was drawn.
+  QSet<QRgb> colours;
+  for (int y = 0; y < frame.height(); y += 16) {
+    for (int x = 0; x < frame.width(); x += 16) colours.insert(frame.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 8);
+
+  core_->performStop();  // with the view on screen: "quit", then the shutdown event
+  ASSERT_TRUE(waitFor("stopped"));
+  const QStringList events = log_.events();
+  EXPECT_LT(events.indexOf("displayStop"), events.indexOf("detach"));
+  EXPECT_LT(events.indexOf("detach"), events.indexOf("uninit"));
+  EXPECT_LT(events.indexOf("uninit"), events.indexOf("stopped"));
+  EXPECT_TRUE(delegate_.stopInfos().back().value("PlayStoppedByForce").toBool());
+}
+
+TEST_F(EngineSession, TheCompatibleRendererDrawsIntoTheNativeWindow) {
+  QWidget window;
+  window.setAttribute(Qt::WA_NativeWindow);
+  window.setStyleSheet("background: black");
+  window.resize(320, 240);
+  window.show();
+  host_.useNativeWindow(&window);
+  engine::ForceUseCompatibleRenderer(true);
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  engine::ForceUseCompatibleRenderer(false);
+  ASSERT_TRUE(waitFor("hostView"));
+  EXPECT_EQ(core_->videoOut(), "gpu");
+  EXPECT_TRUE(logText().contains("Apply high quality profile"));
+  // The engine draws the picture into our window by itself.
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 16) {
+          for (int x = 0; x < shot.width(); x += 16) colours.insert(shot.pixel(x, y));
+        }
+        return colours.size() > 8;
+      },
+      std::chrono::seconds(10)));
+  // The window must outlive the engine's output inside it.
+  core_->performStop();
+  ASSERT_TRUE(waitFor("stopped"));
+}
+
+TEST_F(EngineSession, StoppingWhilePlayingIsForcedAndNotAbnormal) {
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  core_->performStop();
+  ASSERT_TRUE(waitFor("stopped"));
+  const QVariantMap stop = delegate_.stopInfos().back();
+  EXPECT_TRUE(stop.value("PlayStoppedByForce").toBool());
+  EXPECT_EQ(stop.value("PlayStoppedAbnormal").toInt(), 0);
+  EXPECT_FALSE(core_->handle());
+}
+
+TEST_F(EngineSession, ANewFileWhilePlayingStopsTheOldOneFirstAndOnlyTheLastIsPlayed) {
+  const QString clip = testsupport::clipWithChaptersAndSubtitles();
+  const QString tone = testsupport::audioOnlyClip();
+  const QString small = testsupport::videoOfSize(160, 120);
+  playToStart(clip);
+  log_.clear();
+  core_->playMedia(tone);
+  core_->playMedia(small);
+  core_->playMedia(clip);
+  ASSERT_TRUE(waitFor("started"));
+  const QStringList events = log_.events();
+  EXPECT_EQ(events.count("stopped"), 1);
+  EXPECT_EQ(events.count("opened"), 1);
+  EXPECT_LT(events.indexOf("stopped"), events.indexOf("finalized"));
+  EXPECT_LT(events.indexOf("finalized"), events.indexOf("opened"));
+  EXPECT_TRUE(delegate_.stopInfos().back().value("PlayStoppedByForce").toBool());
+  EXPECT_EQ(core_->movieInfo().videoInfo().value(0).width, 320);  // the clip, last asked for
+  EXPECT_FALSE(core_->pendingMediaPath());
+}
+
+TEST_F(EngineSession, AFileThatOpensButNeverPlaysEndsAbnormally) {
+  core_->playMedia(testsupport::notMediaAtAll());
+  ASSERT_TRUE(waitFor("endOfFile")) << log_.events().join(",").toStdString();
+  EXPECT_EQ(log_.count("started"), 0);
+  core_->performStop();
+  ASSERT_TRUE(waitFor("stopped"));
+  const QVariantMap stop = delegate_.stopInfos().back();
+  EXPECT_FALSE(stop.value("PlayStoppedByForce").toBool());
+  EXPECT_EQ(stop.value("PlayStoppedAbnormal").toInt(), 1);
+  EXPECT_EQ(platform::eventCount("end_file_by_error"), 1);
+  EXPECT_TRUE(logText().contains("end file error: "));
+}
+
+TEST_F(EngineSession, AMissingFileIsReportedAndTheSessionGoesOn) {
+  core_->playMedia(home_.path() + "/missing.mkv");
+  ASSERT_TRUE(waitFor("endOfFile"));
+  core_->performStop();
+  ASSERT_TRUE(waitFor("stopped"));
+  EXPECT_EQ(delegate_.stopInfos().back().value("PlayStoppedAbnormal").toInt(), 1);
+  log_.clear();
+  playToStart(testsupport::videoOfSize(160, 120));
+  EXPECT_EQ(core_->state(), engine::kStatePlaying);
+}
+
+TEST_F(EngineSession, StartTimeIsTheCurrentTimeRightAfterOpening) {
+  core_->pm().setStartTime(1.0f);
+  core_->playMedia(testsupport::clipWithChaptersAndSubtitles());
+  EXPECT_EQ(log_.count("opened"), 1);
+  EXPECT_DOUBLE_EQ(core_->movieInfo().playingInfo().currentTime(), 1.0);
+  ASSERT_TRUE(waitFor("started"));
+  EXPECT_NEAR(core_->movieInfo().playingInfo().currentTime(), 1.0, 0.1);
+}
+
+TEST_F(EngineSession, ASeekRestartsWithoutReadingTheMediaAgain) {
+  int listReports = 0;
+  core_->setModelObserver([&](const QString& key, const QVariant&, int) {
+    if (key == "movieInfo.videoInfo") ++listReports;
+  });
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  const int afterFirst = listReports;
+  core_->getCommandQueue().async([this] {
+    const char* cmd[] = {"seek", "1.5", "absolute", nullptr};
+    mpv_command(core_->handle(), cmd);
+  });
+  ASSERT_TRUE(waitFor("started", 2));
+  EXPECT_EQ(listReports, afterFirst);
+  EXPECT_NEAR(core_->movieInfo().playingInfo().currentTime(), 1.5, 0.1);
+}
+
+TEST_F(EngineSession, TheTimePollFollowsPlayback) {
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  ASSERT_TRUE(
+      processEventsUntil([&] { return core_->movieInfo().playingInfo().currentTime() > 0.9; },
+                         std::chrono::seconds(5)));
+  EXPECT_GT(core_->getCurrentTime(), 0.9f);
+}
+
+TEST_F(EngineSession, AudioOnlyMediaStartsByItself) {
+  core_->playMedia(testsupport::audioOnlyClip());
+  ASSERT_TRUE(waitFor("started"));
+  EXPECT_TRUE(core_->isAudioOnly());
+  EXPECT_EQ(platform::eventCount("audio_only_media"), 1);
+  // No performStart here: the session unpauses audio-only media itself.
+  ASSERT_TRUE(waitFor("endOfFile"));
+}
+
+TEST_F(EngineSession, FlipAndMirrorAreInTheFilterChainFromTheStart) {
+  core_->pm().setFlip(true);
+  core_->pm().setMirror(true);
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  std::string vf;
+  core_->getCommandQueue().sync([&] {
+    char* text = mpv_get_property_string(core_->handle(), "vf");
+    if (text) vf = text;
+    mpv_free(text);
+  });
+  EXPECT_NE(vf.find("vflip"), std::string::npos) << vf;
+  EXPECT_NE(vf.find("hflip"), std::string::npos) << vf;
+  EXPECT_LT(vf.find("vflip"), vf.find("hflip"));
+}
+
+TEST_F(EngineSession, TheThirteenObservedKeyPathsAreReported) {
+  QSet<QString> reported;
+  core_->setModelObserver([&](const QString& key, const QVariant&, int) { reported.insert(key); });
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  ASSERT_TRUE(processEventsUntil([&] { return reported.contains("movieInfo.chapterInfo"); }));
+  for (const char* key :
+       {"movieInfo.length", "movieInfo.playingInfo.currentTime", "movieInfo.seekable",
+        "movieInfo.playingInfo.speed", "movieInfo.playingInfo.subDelay",
+        "movieInfo.playingInfo.audioDelay", "movieInfo.subInfo",
+        "movieInfo.playingInfo.cachingPercent", "movieInfo.audioInfo", "movieInfo.videoInfo",
+        "movieInfo.playingInfo.currentAudioID", "movieInfo.playingInfo.currentVideoID",
+        "movieInfo.chapterInfo"}) {
+    EXPECT_TRUE(reported.contains(key)) << key;
+  }
+}
+
+}  // namespace

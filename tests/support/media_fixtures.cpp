@@ -1,0 +1,108 @@
+#include "support/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testsupport {
+
+QString fixtureFolder() {
+  static const auto dir =
+      std::make_unique<QTemporaryDir>(QDir::tempPath() + "/solvimedia-media-XXXXXX");
+  return dir->path();
+}
+
+QString makeFixture(const QString& name, const QStringList& args) {
+  const QString path = fixtureFolder() + "/" + name;
+  if (QFileInfo::exists(path)) return path;
+  QProcess ffmpeg;
+  ffmpeg.setWorkingDirectory(fixtureFolder());
+  ffmpeg.start("ffmpeg", QStringList{"-y", "-loglevel", "error"} + args + QStringList{path});
+  if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+    ADD_FAILURE() << "ffmpeg could not make " << name.toStdString() << ": "
+                  << ffmpeg.readAllStandardError().toStdString();
+  }
+  return path;
+}
+
+static void writeText(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+QString clipWithChaptersAndSubtitles() {
+  const QString dir = fixtureFolder();
+  writeText(dir + "/chapters.txt",
+            ";FFMETADATA1\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=600\ntitle=Opening\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=600\nEND=1200\ntitle=Middle\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1200\nEND=2000\ntitle=End\n");
+  writeText(dir + "/subs.srt",
+            "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n2\n00:00:01,000 --> 00:00:02,000\nWorld\n");
+  return makeFixture("clip.mkv", {"-f",
+                                  "lavfi",
+                                  "-i",
+                                  "testsrc2=size=320x240:rate=25",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "sine=frequency=440:sample_rate=44100",
+                                  "-i",
+                                  "subs.srt",
+                                  "-i",
+                                  "chapters.txt",
+                                  "-map",
+                                  "0:v",
+                                  "-map",
+                                  "1:a",
+                                  "-map",
+                                  "2:s",
+                                  "-map_metadata",
+                                  "3",
+                                  "-map_chapters",
+                                  "3",
+                                  "-t",
+                                  "2",
+                                  "-c:v",
+                                  "libx264",
+                                  "-preset",
+                                  "ultrafast",
+                                  "-pix_fmt",
+                                  "yuv420p",
+                                  "-c:a",
+                                  "aac",
+                                  "-c:s",
+                                  "srt",
+                                  "-metadata:s:s:0",
+                                  "language=eng",
+                                  "-metadata:s:s:0",
+                                  "title=English"});
+}
+
+QString audioOnlyClip() {
+  return makeFixture("tone.ogg", {"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=48000", "-t",
+                                  "1.5", "-c:a", "libvorbis"});
+}
+
+QString videoOfSize(int width, int height) {
+  return makeFixture(
+      QString("video_%1x%2.mp4").arg(width).arg(height),
+      {"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=10").arg(width).arg(height), "-t",
+       "0.2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+QString notMediaAtAll() {
+  const QString path = fixtureFolder() + "/garbage.mkv";
+  if (QFileInfo::exists(path)) return path;
+  QByteArray bytes;
+  for (int i = 0; i < 200000; ++i) bytes.append(static_cast<char>((i * 7919 + 13) & 0xFF));
+  writeText(path, bytes);
+  return path;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,32 @@
+#pragma once
+// Test media made with the ffmpeg command line, once per test process, in a
+// temporary folder that lives as long as the process.
+
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// The folder the fixtures are made in.
+QString fixtureFolder();
+
+// Runs ffmpeg with `args` (after "-y -loglevel error") writing `name` in the
+// fixture folder unless it is there already; returns its path. A failure
+// fails the calling test (ADD_FAILURE) and returns the path anyway.
+QString makeFixture(const QString& name, const QStringList& args);
+
+// A 2-second 320x240 H.264 + AAC Matroska clip with three chapters (0, 0.6
+// and 1.2 s) and one English subtitle track titled "English".
+QString clipWithChaptersAndSubtitles();
+
+// 1.5 seconds of a sine tone, audio only (Ogg Vorbis).
+QString audioOnlyClip();
+
+// A short video of the given size (H.264, 0.2 s, no audio).
+QString videoOfSize(int width, int height);
+
+// A file of bytes that are no media at all: the engine accepts the load
+// command, then fails to open it.
+QString notMediaAtAll();
+
+}  // namespace testsupport
