@@ -19,6 +19,8 @@ namespace {
 const Subcommand kSubcommands[] = {
     {"--print-engine-options", "--print-engine-options [FILE]  print the engine options for FILE",
      printEngineOptions},
+    {"--probe", "--probe FILE                    print what FILE holds (tracks, chapters, length)",
+     probe},
 };
 
 void printUsage(QTextStream& out) {

@@ -200,6 +200,7 @@ void CoreController::configureHandle(mpv_handle* mpv) {
     // No window to draw in: decode, but show the video nowhere.
     checkError(mpv_set_option_string(mpv, "vo", "null"));
   }
+  if (silent_) checkError(mpv_set_option_string(mpv, "ao", "null"));
 
   checkError(mpv_observe_property(mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64));
   checkError(mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG));

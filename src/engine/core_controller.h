@@ -52,6 +52,10 @@ enum PlaybackState : std::int32_t {
 // "Stopped", "Opened", "Playing", "Paused", else "Error".
 const char* stateName(std::int32_t state);
 
+// The resolution class of a picture: "Unknown", "4K", "1080P", "720P", "VGA",
+// "QVGA" or "Below QVGA".
+QString resolutionClass(std::int64_t width, std::int64_t height);
+
 class CoreController : public EnginePlayer {
  public:
   CoreController();
@@ -91,6 +95,9 @@ class CoreController : public EnginePlayer {
   void setSubtitleSource(SubtitleSource* s) { subConv_ = s; }
   // Observer of the media model's changes (key path, new value, kind).
   void setModelObserver(ChangeObserver observer);
+
+  // A silent session sends its sound nowhere (a probe of the file).
+  void setSilent(bool silent) { silent_ = silent; }
 
   bool debug() const { return debug_; }
   void setDebug(bool d) { debug_ = d; }
@@ -150,6 +157,7 @@ class CoreController : public EnginePlayer {
   mpv_handle* takeHandle();
 
   bool debug_ = true;
+  bool silent_ = false;  // main
   std::atomic<std::int32_t> state_{kStateStopped};
   MovieInfo movieInfo_;
   parameters::ParameterManager pm_;

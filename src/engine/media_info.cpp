@@ -32,17 +32,6 @@ QByteArray trackProperty(int index, const char* field) {
   return QByteArray("track-list/") + QByteArray::number(index) + '/' + field;
 }
 
-QString resolutionClass(std::int64_t width, std::int64_t height) {
-  const auto p = static_cast<std::int32_t>(width * height);
-  if (p == 0) return "Unknown";
-  if (p >= 8294400) return "4K";
-  if (p >= 2073600 || width >= 1901 || height >= 1901) return "1080P";
-  if (p >= 921600 || width == 1280 || height == 1280) return "720P";
-  if (p >= 307200) return "VGA";
-  if (p >= 76800) return "QVGA";
-  return "Below QVGA";
-}
-
 template <class Track>
 const Track* trackWithId(const std::optional<QList<Track>>& tracks, std::int32_t id) {
   if (!tracks) return nullptr;
@@ -53,6 +42,17 @@ const Track* trackWithId(const std::optional<QList<Track>>& tracks, std::int32_t
 }
 
 }  // namespace
+
+QString resolutionClass(std::int64_t width, std::int64_t height) {
+  const auto p = static_cast<std::int32_t>(width * height);  // 32-bit, as the classes were drawn
+  if (p == 0) return "Unknown";
+  if (p >= 8294400) return "4K";
+  if (p >= 2073600 || width >= 1901 || height >= 1901) return "1080P";
+  if (p >= 921600 || width == 1280 || height == 1280) return "720P";
+  if (p >= 307200) return "VGA";
+  if (p >= 76800) return "QVGA";
+  return "Below QVGA";
+}
 
 CoreController::MediaSnapshot CoreController::updateMediaInfo(mpv_handle* mpv) {
   MediaSnapshot m;
