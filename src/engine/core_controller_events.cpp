@@ -129,13 +129,21 @@ void CoreController::handlePropertyChange(const mpv_event& event) {
 void CoreController::handleVideoReconfig() {
   mpv_handle* mpv = handle();
   if (!mpv) return;
-  std::int64_t w = 0, h = 0;
-  double aspect = 0;
+  std::int64_t w = 0, h = 0, dw = 0, dh = 0, rotate = 0;
   if (getInt64(mpv, "video-params/w", &w) < 0 || getInt64(mpv, "video-params/h", &h) < 0 ||
       w <= 0 || h <= 0) {
     return;
   }
-  getDouble(mpv, "video-params/aspect", &aspect);
+  getInt64(mpv, "video-params/dw", &dw);
+  getInt64(mpv, "video-params/dh", &dh);
+  getInt64(mpv, "video-params/rotate", &rotate);
+  double aspect = dw > 0 && dh > 0 ? static_cast<double>(dw) / static_cast<double>(dh)
+                                   : static_cast<double>(w) / static_cast<double>(h);
+  // A picture shown turned by a quarter is announced as it is shown.
+  if (rotate % 180 == 90) {
+    std::swap(w, h);
+    aspect = 1.0 / aspect;
+  }
   const QString pixfmt =
       QString::fromStdString(getString(mpv, "video-params/pixelformat").value_or(""));
   const std::uint32_t code = pixelFormatCode(pixfmt);

@@ -89,11 +89,15 @@ TEST_F(EngineSession, PlaysAFileToItsEndAndReportsANaturalStop) {
   EXPECT_EQ(info.videoInfo()[0].height, 240);
   EXPECT_EQ(info.videoInfo()[0].codec, QString("h264"));
   EXPECT_EQ(info.videoInfo()[0].fps, 25.0f);
-  ASSERT_EQ(info.audioInfo().size(), 1);
+  ASSERT_EQ(info.audioInfo().size(), 2);
+  EXPECT_EQ(info.audioInfo()[0].description(), "1: Main [eng]");
+  EXPECT_EQ(info.audioInfo()[1].description(), "2: Commentary [jpn]");
   EXPECT_EQ(info.audioInfo()[0].codec, QString("aac"));
-  EXPECT_EQ(info.audioInfo()[0].sampleRate, 44100);
-  EXPECT_EQ(info.audioInfo()[0].sampleSize, 32);  // AAC decodes to floatp
-  EXPECT_EQ(info.subInfo(), QStringList{"English [eng]"});
+  EXPECT_EQ(info.audioInfo()[0].sampleRate, 44100);  // the playing track
+  EXPECT_EQ(info.audioInfo()[1].sampleRate, 48000);  // from the demuxer
+  EXPECT_EQ(info.audioInfo()[0].sampleSize, 32);     // AAC decodes to floatp
+  EXPECT_EQ(info.audioInfo()[0].channels, 1);
+  EXPECT_EQ(info.subInfo(), (QStringList{"English [eng]", "Japanese [jpn]"}));
   ASSERT_EQ(info.chapterInfo().size(), 3);
   EXPECT_EQ(info.chapterInfo()[0].start, 0);
   EXPECT_EQ(info.chapterInfo()[0].end, 600);
@@ -133,7 +137,7 @@ TEST_F(EngineSession, PlaysAFileToItsEndAndReportsANaturalStop) {
 }
 
 TEST_F(EngineSession, RendersFramesThroughTheRenderApi) {
-  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  playToStart(testsupport::redBlueClip());
   ASSERT_TRUE(waitFor("placeVideoView"));
   EXPECT_TRUE(log_.offMain().contains("format"));  // announced on the render thread
   EXPECT_EQ(display_.format().width, 320u);
@@ -148,12 +152,20 @@ TEST_F(EngineSession, RendersFramesThroughTheRenderApi) {
   const QImage frame = renderer->readFrame();
   ASSERT_FALSE(frame.isNull());
   EXPECT_EQ(frame.size(), QSize(320, 240));
-  // The test picture is colourful: a frame of one colour means nothing was drawn.
-  QSet<QRgb> colours;
-  for (int y = 0; y < frame.height(); y += 16) {
-    for (int x = 0; x < frame.width(); x += 16) colours.insert(frame.pixel(x, y));
+  // The fixture's colours, left and right, at the top and the bottom (so an
+  // upside-down or mirrored frame fails too).
+  struct Probe {
+    QPoint at;
+    QColor want;
+  } probes[] = {
+      {{40, 20}, Qt::red}, {{280, 20}, Qt::blue}, {{40, 220}, Qt::red}, {{280, 220}, Qt::blue}};
+  for (const auto& p : probes) {
+    const QColor got = frame.pixelColor(p.at);
+    SCOPED_TRACE(got.name().toStdString());
+    EXPECT_NEAR(got.red(), p.want.red(), 24);
+    EXPECT_NEAR(got.green(), p.want.green(), 24);
+    EXPECT_NEAR(got.blue(), p.want.blue(), 24);
   }
-  EXPECT_GT(colours.size(), 8);
 
   core_->performStop();  // with the view on screen: "quit", then the shutdown event
   ASSERT_TRUE(waitFor("stopped"));
@@ -236,6 +248,55 @@ TEST_F(EngineSession, AFileThatOpensButNeverPlaysEndsAbnormally) {
   EXPECT_TRUE(logText().contains("end file error: "));
 }
 
+TEST_F(EngineSession, AnEmptyFileEndsAbnormallyToo) {
+  core_->playMedia(testsupport::zeroByteFile());
+  ASSERT_TRUE(waitFor("endOfFile"));
+  core_->performStop();
+  ASSERT_TRUE(waitFor("stopped"));
+  EXPECT_EQ(delegate_.stopInfos().back().value("PlayStoppedAbnormal").toInt(), 1);
+}
+
+// What the model and the announced format say of each kind of file.
+TEST_F(EngineSession, TheModelAndTheAnnouncedFormatOfEachKindOfFile) {
+  struct Row {
+    const char* name;
+    QString path;
+    int videos, audios;
+    bool audioOnly;
+    const char* resolution;
+    std::uint64_t width, height;
+    double aspect;
+    int rotate;
+  } rows[] = {
+      {"chapters and tracks", testsupport::clipWithChaptersAndSubtitles(), 1, 2, false, "QVGA", 320,
+       240, 4.0 / 3.0, 0},
+      {"mp3 with cover art", testsupport::mp3WithCoverArt(), 1, 1, false, "Below QVGA", 64, 64, 1.0,
+       0},
+      // The "rotate=90" tag reads back as a quarter turn the other way.
+      {"rotated", testsupport::rotatedClip(), 1, 0, false, "QVGA", 240, 320, 0.75, 270},
+      {"anamorphic", testsupport::anamorphicClip(), 1, 0, false, "VGA", 720, 576, 16.0 / 9.0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    log_.clear();
+    playToStart(row.path);
+    ASSERT_TRUE(waitFor("format")) << log_.events().join(",").toStdString();
+    const engine::MovieInfo& info = core_->movieInfo();
+    EXPECT_EQ(info.videoInfo().size(), row.videos);
+    EXPECT_EQ(info.audioInfo().size(), row.audios);
+    EXPECT_EQ(core_->isAudioOnly(), row.audioOnly);
+    EXPECT_EQ(core_->formatVideoRes(), row.resolution);
+    EXPECT_EQ(display_.format().width, row.width);
+    EXPECT_EQ(display_.format().height, row.height);
+    EXPECT_NEAR(display_.format().aspect, row.aspect, 0.01);
+    if (!info.videoInfo().isEmpty()) {
+      EXPECT_EQ(info.videoInfo()[0].rotate, row.rotate);
+    }
+    core_->performStop();
+    ASSERT_TRUE(waitFor("stopped"));
+  }
+}
+
 TEST_F(EngineSession, AMissingFileIsReportedAndTheSessionGoesOn) {
   core_->playMedia(home_.path() + "/missing.mkv");
   ASSERT_TRUE(waitFor("endOfFile"));
@@ -278,6 +339,23 @@ TEST_F(EngineSession, TheTimePollFollowsPlayback) {
       processEventsUntil([&] { return core_->movieInfo().playingInfo().currentTime() > 0.9; },
                          std::chrono::seconds(5)));
   EXPECT_GT(core_->getCurrentTime(), 0.9f);
+}
+
+// Opening and stopping over and over must leave nothing behind: no leak,
+// race, crash or hang (the sanitizer builds run this too).
+TEST_F(EngineSession, RapidOpenAndStopCycles) {
+  const QString clip = testsupport::clipWithChaptersAndSubtitles();
+  constexpr int kCycles = 200;
+  for (int i = 0; i < kCycles; ++i) {
+    core_->playMedia(clip);
+    if (i % 2 == 1)
+      processEventsUntil([&] { return log_.count("started") > i / 2; }, std::chrono::seconds(20));
+    core_->performStop();
+    ASSERT_TRUE(waitFor("stopped", i + 1)) << "cycle " << i;
+    ASSERT_TRUE(processEventsUntil([&] { return !core_->handle(); })) << "cycle " << i;
+  }
+  EXPECT_EQ(log_.count("opened"), kCycles);
+  EXPECT_EQ(log_.count("stopped"), kCycles);
 }
 
 TEST_F(EngineSession, AudioOnlyMediaStartsByItself) {

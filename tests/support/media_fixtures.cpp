@@ -44,6 +44,7 @@ QString clipWithChaptersAndSubtitles() {
             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1200\nEND=2000\ntitle=End\n");
   writeText(dir + "/subs.srt",
             "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n2\n00:00:01,000 --> 00:00:02,000\nWorld\n");
+  writeText(dir + "/subs_ja.srt", "1\n00:00:00,000 --> 00:00:02,000\nこんにちは\n");
   return makeFixture("clip.mkv", {"-f",
                                   "lavfi",
                                   "-i",
@@ -52,8 +53,14 @@ QString clipWithChaptersAndSubtitles() {
                                   "lavfi",
                                   "-i",
                                   "sine=frequency=440:sample_rate=44100",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "sine=frequency=660:sample_rate=48000",
                                   "-i",
                                   "subs.srt",
+                                  "-i",
+                                  "subs_ja.srt",
                                   "-i",
                                   "chapters.txt",
                                   "-map",
@@ -61,11 +68,15 @@ QString clipWithChaptersAndSubtitles() {
                                   "-map",
                                   "1:a",
                                   "-map",
-                                  "2:s",
+                                  "2:a",
+                                  "-map",
+                                  "3:s",
+                                  "-map",
+                                  "4:s",
                                   "-map_metadata",
-                                  "3",
+                                  "5",
                                   "-map_chapters",
-                                  "3",
+                                  "5",
                                   "-t",
                                   "2",
                                   "-c:v",
@@ -78,10 +89,22 @@ QString clipWithChaptersAndSubtitles() {
                                   "aac",
                                   "-c:s",
                                   "srt",
+                                  "-metadata:s:a:0",
+                                  "language=eng",
+                                  "-metadata:s:a:0",
+                                  "title=Main",
+                                  "-metadata:s:a:1",
+                                  "language=jpn",
+                                  "-metadata:s:a:1",
+                                  "title=Commentary",
                                   "-metadata:s:s:0",
                                   "language=eng",
                                   "-metadata:s:s:0",
-                                  "title=English"});
+                                  "title=English",
+                                  "-metadata:s:s:1",
+                                  "language=jpn",
+                                  "-metadata:s:s:1",
+                                  "title=Japanese"});
 }
 
 QString audioOnlyClip() {
@@ -94,6 +117,76 @@ QString videoOfSize(int width, int height) {
       QString("video_%1x%2.mp4").arg(width).arg(height),
       {"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=10").arg(width).arg(height), "-t",
        "0.2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+QString mp3WithCoverArt() {
+  return makeFixture("cover.mp3", {"-f",
+                                   "lavfi",
+                                   "-i",
+                                   "sine=frequency=500:sample_rate=44100",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "color=c=red:size=64x64",
+                                   "-map",
+                                   "0:a",
+                                   "-map",
+                                   "1:v",
+                                   "-t",
+                                   "1.5",
+                                   "-frames:v",
+                                   "1",
+                                   "-c:a",
+                                   "libmp3lame",
+                                   "-c:v",
+                                   "mjpeg",
+                                   "-disposition:v",
+                                   "attached_pic",
+                                   "-id3v2_version",
+                                   "3"});
+}
+
+QString rotatedClip() {
+  // FFmpeg 5.1 writes the rotation only when it copies the stream.
+  const QString plain = makeFixture(
+      "unrotated.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10", "-t", "0.5", "-c:v",
+                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+  return makeFixture("rotated.mp4", {"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+}
+
+QString anamorphicClip() {
+  return makeFixture("anamorphic.mkv",
+                     {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=10", "-t", "0.5", "-c:v",
+                      "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-aspect", "16:9"});
+}
+
+QString zeroByteFile() {
+  const QString path = fixtureFolder() + "/empty.mkv";
+  writeText(path, QByteArray());
+  return path;
+}
+
+QString redBlueClip() {
+  return makeFixture("redblue.mkv", {"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "color=c=0xFF0000:size=160x240:rate=10",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "color=c=0x0000FF:size=160x240:rate=10",
+                                     "-filter_complex",
+                                     "[0:v][1:v]hstack",
+                                     "-t",
+                                     "1",
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "ultrafast",
+                                     "-pix_fmt",
+                                     "yuv444p",
+                                     "-qp",
+                                     "0"});
 }
 
 QString notMediaAtAll() {

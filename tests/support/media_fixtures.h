@@ -15,12 +15,28 @@ QString fixtureFolder();
 // fails the calling test (ADD_FAILURE) and returns the path anyway.
 QString makeFixture(const QString& name, const QStringList& args);
 
-// A 2-second 320x240 H.264 + AAC Matroska clip with three chapters (0, 0.6
-// and 1.2 s) and one English subtitle track titled "English".
+// A 2-second 320x240 H.264 Matroska clip with three chapters (0, 0.6 and
+// 1.2 s), two AAC audio tracks ("Main" [eng], "Commentary" [jpn]) and two
+// subtitle tracks ("English" [eng], "Japanese" [jpn]).
 QString clipWithChaptersAndSubtitles();
 
 // 1.5 seconds of a sine tone, audio only (Ogg Vorbis).
 QString audioOnlyClip();
+
+// An MP3 tone with a 64x64 cover picture.
+QString mp3WithCoverArt();
+
+// A 320x240 MP4 whose stream says it is shown turned by 90 degrees.
+QString rotatedClip();
+
+// Stored 720x576, shown 16:9.
+QString anamorphicClip();
+
+// An empty file named like a film.
+QString zeroByteFile();
+
+// 320x240: the left half pure red, the right half pure blue.
+QString redBlueClip();
 
 // A short video of the given size (H.264, 0.2 s, no audio).
 QString videoOfSize(int width, int height);
