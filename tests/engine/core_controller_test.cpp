@@ -59,11 +59,13 @@ class EngineSession : public ::testing::Test {
                               std::chrono::seconds(seconds));
   }
 
-  // Plays `path` and unpauses once it started, as the player controller does.
-  void playToStart(const QString& path) {
+  // Plays `path` and, once it started, unpauses it as the player controller
+  // does. Left paused, the picture stays on its first frame however slowly
+  // the test runs (the sanitizer builds).
+  void playToStart(const QString& path, bool unpause = true) {
     core_->playMedia(path);
     ASSERT_TRUE(waitFor("started")) << log_.events().join(",").toStdString();
-    core_->performStart();
+    if (unpause) core_->performStart();
   }
 
   testsupport::TempHome home_;
@@ -137,7 +139,7 @@ TEST_F(EngineSession, PlaysAFileToItsEndAndReportsANaturalStop) {
 }
 
 TEST_F(EngineSession, RendersFramesThroughTheRenderApi) {
-  playToStart(testsupport::redBlueClip());
+  playToStart(testsupport::redBlueClip(), /*unpause=*/false);
   ASSERT_TRUE(waitFor("placeVideoView"));
   EXPECT_TRUE(log_.offMain().contains("format"));  // announced on the render thread
   EXPECT_EQ(display_.format().width, 320u);
@@ -148,9 +150,12 @@ TEST_F(EngineSession, RendersFramesThroughTheRenderApi) {
   EXPECT_EQ(core_->videoOut(), "opengl-cb");
   auto renderer = host_.renderer();
   ASSERT_TRUE(renderer);
-  ASSERT_TRUE(processEventsUntil([&] { return renderer->framesRendered() >= 3; }));
-  const QImage frame = renderer->readFrame();
-  ASSERT_FALSE(frame.isNull());
+  // Frames drawn before the first picture is decoded are black.
+  QImage frame;
+  ASSERT_TRUE(processEventsUntil([&] {
+    frame = renderer->readFrame();
+    return !frame.isNull() && frame.pixelColor(40, 20).red() > 128;
+  }));
   EXPECT_EQ(frame.size(), QSize(320, 240));
   // The fixture's colours, left and right, at the top and the bottom (so an
   // upside-down or mirrored frame fails too).
@@ -206,7 +211,8 @@ TEST_F(EngineSession, TheCompatibleRendererDrawsIntoTheNativeWindow) {
 }
 
 TEST_F(EngineSession, StoppingWhilePlayingIsForcedAndNotAbnormal) {
-  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  playToStart(testsupport::clipWithChaptersAndSubtitles(), /*unpause=*/false);
+  EXPECT_EQ(core_->state(), engine::kStatePlaying);
   core_->performStop();
   ASSERT_TRUE(waitFor("stopped"));
   const QVariantMap stop = delegate_.stopInfos().back();
