@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/episode_commands.h"
 #include "app/subcommands.h"
 #include "app/version.h"
 #include "platform/launch_arguments.h"
@@ -16,7 +17,10 @@ namespace {
 
 // One line each; keep them sorted by option.
 const Subcommand kSubcommands[] = {
-    {nullptr, nullptr, nullptr},
+    {"--next-episode", "--next-episode FILE      print the next episode of FILE",
+     runNextEpisodeCommand},
+    {"--previous-episode", "--previous-episode FILE  print the previous episode of FILE",
+     runPreviousEpisodeCommand},
 };
 
 void printUsage(QTextStream& out) {

@@ -1,0 +1,282 @@
+#include "player/episode_search.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace player {
+namespace {
+
+// ---- Numbers as digit texts ------------------------------------------------
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// `digits` without its leading zeros ("" for zero).
+QStringView significant(QStringView digits) {
+  qsizetype i = 0;
+  while (i < digits.size() && digits[i] == u'0') ++i;
+  return digits.mid(i);
+}
+
+// The decimal text of value + 1, without leading zeros.
+QString plusOne(QStringView digits) {
+  QString result = significant(digits).toString();
+  qsizetype i = result.size() - 1;
+  while (i >= 0 && result[i] == u'9') result[i--] = u'0';
+  if (i < 0) return u'1' + result;
+  result[i] = QChar(result[i].unicode() + 1);
+  return result;
+}
+
+// The decimal text of value - 1, without leading zeros; value must be >= 1.
+QString minusOne(QStringView digits) {
+  QString result = significant(digits).toString();
+  qsizetype i = result.size() - 1;
+  while (i >= 0 && result[i] == u'0') result[i--] = u'9';
+  result[i] = QChar(result[i].unicode() - 1);
+  return significant(result).isEmpty() ? QStringLiteral("0") : significant(result).toString();
+}
+
+bool isZeroOrOne(QStringView digits) {
+  const QStringView s = significant(digits);
+  return s.isEmpty() || s == u"1";
+}
+
+bool isOne(QStringView digits) { return significant(digits) == u"1"; }
+
+// 10, 100, 1000, ...
+bool isPowerOfTen(QStringView digits) {
+  const QStringView s = significant(digits);
+  return s.size() >= 2 && s[0] == u'1' &&
+         std::all_of(s.begin() + 1, s.end(), [](QChar c) { return c == u'0'; });
+}
+
+// Orders digit texts by value.
+int compareValues(QStringView a, QStringView b) {
+  a = significant(a);
+  b = significant(b);
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+// ---- Names -----------------------------------------------------------------
+
+struct DigitRun {
+  qsizetype loc;
+  qsizetype len;
+};
+
+// The maximal runs of ASCII digits, from the right end of `name` to the left.
+std::vector<DigitRun> digitRuns(const QString& name) {
+  std::vector<DigitRun> runs;
+  qsizetype count = 0;
+  for (qsizetype i = name.size() - 1; i >= 0; --i) {
+    if (isAsciiDigit(name[i])) {
+      ++count;
+    } else if (count > 0) {
+      runs.push_back({i + 1, count});
+      count = 0;
+    }
+  }
+  if (count > 0) runs.push_back({0, count});
+  return runs;
+}
+
+struct SplitPath {
+  QString folder;  // "" for a bare file name
+  QString name;    // last component without its extension
+};
+
+std::optional<SplitPath> splitPath(QString path) {
+  while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+  const qsizetype slash = path.lastIndexOf(u'/');
+  SplitPath split;
+  split.folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : path.left(slash);
+  split.name = path.mid(slash + 1);
+  const qsizetype dot = split.name.lastIndexOf(u'.');
+  if (dot > 0) split.name.truncate(dot);
+  if (split.name.isEmpty()) return std::nullopt;
+  return split;
+}
+
+QString joinPath(const QString& folder, const QString& file) {
+  if (folder.isEmpty()) return file;
+  return folder.endsWith(u'/') ? folder + file : folder + u'/' + file;
+}
+
+// ---- The listing of one search ----------------------------------------------
+
+// The folder's names, listed on first use and kept for the rest of the search;
+// whether an entry is a playable regular file is decided once, when its name
+// first matches a candidate.
+class Listing {
+ public:
+  Listing(const FolderLister& lister, const FileClassifier& classifier, QString folder)
+      : lister_(lister), classifier_(classifier), folder_(std::move(folder)) {}
+
+  // The first qualifying file whose name begins with `candidate`.
+  std::optional<QString> firstMatch(const QString& candidate) {
+    load();
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+      if (matches(i, candidate)) return names_[i];
+    }
+    return std::nullopt;
+  }
+
+  // Among the qualifying files beginning with `prefix`, the one with the
+  // largest positive number right after the prefix; the earlier on a tie.
+  std::optional<QString> largestNumberAfter(const QString& prefix) {
+    load();
+    std::optional<QString> best;
+    QStringView bestNumber;
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+      if (!matches(i, prefix)) continue;
+      const QStringView rest = QStringView(names_[i]).mid(prefix.size());
+      qsizetype n = 0;
+      while (n < rest.size() && isAsciiDigit(rest[n])) ++n;
+      const QStringView number = rest.left(n);
+      if (significant(number).isEmpty()) continue;
+      if (!best || compareValues(number, bestNumber) > 0) {
+        best = names_[i];
+        bestNumber = number;
+      }
+    }
+    return best;
+  }
+
+  std::optional<QStringList> qualifying() {
+    load();
+    QStringList result;
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+      if (qualifies(i)) result.append(names_[i]);
+    }
+    if (result.isEmpty()) return std::nullopt;
+    return result;
+  }
+
+  const QString& folder() const { return folder_; }
+
+ private:
+  enum class Verdict : unsigned char { kUnknown, kYes, kNo };
+
+  void load() {
+    if (loaded_) return;
+    loaded_ = true;
+    names_ = lister_(folder_.isEmpty() ? QStringLiteral(".") : folder_);
+    verdicts_.assign(std::size_t(names_.size()), Verdict::kUnknown);
+  }
+
+  bool matches(qsizetype i, const QString& candidate) {
+    return names_[i].startsWith(candidate, Qt::CaseInsensitive) && qualifies(i);
+  }
+
+  bool qualifies(qsizetype i) {
+    Verdict& verdict = verdicts_[std::size_t(i)];
+    if (verdict == Verdict::kUnknown) {
+      const QString path = joinPath(folder_, names_[i]);
+      verdict = QFileInfo(path).isFile() && classifier_.isFilePlayable(path) ? Verdict::kYes
+                                                                             : Verdict::kNo;
+    }
+    return verdict == Verdict::kYes;
+  }
+
+  const FolderLister& lister_;
+  const FileClassifier& classifier_;
+  const QString folder_;
+  bool loaded_ = false;
+  QStringList names_;
+  std::vector<Verdict> verdicts_;
+};
+
+}  // namespace
+
+EpisodeSearch::EpisodeSearch(FolderLister lister, const FileClassifier& classifier)
+    : lister_(std::move(lister)), classifier_(classifier) {}
+
+std::optional<QString> EpisodeSearch::nextEpisode(const QString& path) const {
+  const std::optional<SplitPath> split = splitPath(path);
+  if (!split) return std::nullopt;
+  const QString& name = split->name;
+  Listing listing(lister_, classifier_, split->folder);
+
+  // Carried from each run to the run on its left: its width and prefix end.
+  qsizetype rightWidth = 0;
+  qsizetype rightPrefixEnd = name.size();
+  for (const DigitRun& run : digitRuns(name)) {
+    const QString increased = plusOne(QStringView(name).mid(run.loc, run.len));
+    const qsizetype n = increased.size();
+    // Leading zeros the larger number does not need stay in the prefix.
+    const qsizetype prefixEnd = run.len > n ? run.loc + (run.len - n) : run.loc;
+    const qsizetype width = std::min(run.len, n);
+    const QString stem = name.left(prefixEnd) + increased;
+
+    QStringList candidates;
+    if (rightWidth > 0) {
+      // Season roll-over: the number on the right starts again at 1.
+      const QString middle = name.mid(prefixEnd + width, rightPrefixEnd - (prefixEnd + width));
+      if (rightWidth >= 2) candidates << stem + middle + QString(rightWidth - 1, u'0') + u'1';
+      candidates << stem + middle + u'1';
+    }
+    candidates << stem;
+    for (const QString& candidate : candidates) {
+      if (const auto file = listing.firstMatch(candidate)) return joinPath(split->folder, *file);
+    }
+    rightWidth = width;
+    rightPrefixEnd = prefixEnd;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> EpisodeSearch::previousEpisode(const QString& path) const {
+  const std::optional<SplitPath> split = splitPath(path);
+  if (!split) return std::nullopt;
+  const QString& name = split->name;
+  Listing listing(lister_, classifier_, split->folder);
+
+  qsizetype rightWidth = 0;
+  qsizetype rightPrefixEnd = name.size();
+  for (const DigitRun& run : digitRuns(name)) {
+    const QStringView digits = QStringView(name).mid(run.loc, run.len);
+    if (isZeroOrOne(digits)) {
+      rightPrefixEnd = run.loc;
+      rightWidth = run.len;
+      continue;
+    }
+    const QString decreased = minusOne(digits);
+    const bool powerOfTen = isPowerOfTen(digits);
+    const qsizetype k = decreased.size() + (powerOfTen ? 1 : 0);
+    const qsizetype prefixEnd = run.len > k ? run.loc + (run.len - k) : run.loc;
+    const qsizetype width = std::min(run.len, k);
+    const QString prefix = name.left(prefixEnd);
+    QStringList numbers{decreased};
+    if (powerOfTen) numbers << u'0' + decreased;  // 10 gives 9, then 09
+
+    const bool rightIsOne =
+        rightWidth > 0 && isOne(QStringView(name).mid(rightPrefixEnd, rightWidth));
+    if (rightIsOne) {
+      // Season roll-back: the last episode of the previous season.
+      const QString middle = name.mid(prefixEnd + width, rightPrefixEnd - (prefixEnd + width));
+      for (const QString& number : numbers) {
+        if (const auto file = listing.largestNumberAfter(prefix + number + middle)) {
+          return joinPath(split->folder, *file);
+        }
+      }
+    } else {
+      for (const QString& number : numbers) {
+        if (const auto file = listing.firstMatch(prefix + number)) {
+          return joinPath(split->folder, *file);
+        }
+      }
+    }
+    rightPrefixEnd = prefixEnd;
+    rightWidth = width;
+  }
+  return std::nullopt;
+}
+
+std::optional<QStringList> EpisodeSearch::playableFiles(const QString& folder) const {
+  return Listing(lister_, classifier_, folder).qualifying();
+}
+
+}  // namespace player
