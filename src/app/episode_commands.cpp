@@ -24,8 +24,10 @@ std::optional<QString> localPathArgument(const char* option, QStringList args, Q
     return std::nullopt;
   }
   QString path = args.first();
-  const QUrl url(path, QUrl::StrictMode);
-  if (url.isValid() && url.scheme().size() > 1) {
+  // An existing path is a path even with a colon in it; otherwise a scheme of
+  // two or more letters makes a URL ("file:", "https:").
+  const QUrl url(path);
+  if (!QFileInfo::exists(path) && url.isValid() && url.scheme().size() > 1) {
     if (!url.isLocalFile()) {
       err << "solvimedia: Next/Previous is only supported on local media\n";
       *status = 1;
