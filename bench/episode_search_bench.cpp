@@ -1,7 +1,8 @@
 // Episode search in a folder of 100 000 files: the whole search, next and
 // previous, found and not found, against the bare directory listing it needs.
-// Each search must list the folder once ("listings" counter) and take well
-// under 100 ms.
+// Each search must list the folder once ("listings" counter) and take under
+// 100 ms; five repetitions each, because the listing alone varies with the
+// load of the machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,8 +59,7 @@ void runSearch(benchmark::State& state, const QString& current, bool next, bool 
     if (found.has_value() != expectFound) state.SkipWithError("unexpected search result");
     benchmark::DoNotOptimize(found);
   }
-  state.counters["listings"] =
-      benchmark::Counter(listings, benchmark::Counter::kAvgIterations);
+  state.counters["listings"] = benchmark::Counter(listings, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ListFolderOnly(benchmark::State& state) {
@@ -69,31 +69,50 @@ void BM_ListFolderOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(names);
   }
 }
-BENCHMARK(BM_ListFolderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_NextEpisodeFound(benchmark::State& state) {
   runSearch(state, episodeName(1, 50000), true, true);
 }
-BENCHMARK(BM_NextEpisodeFound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextEpisodeFound)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // The last episode: every candidate of every digit run is tried and fails.
 void BM_NextEpisodeNotFound(benchmark::State& state) {
   runSearch(state, episodeName(1, kFiles), true, false);
 }
-BENCHMARK(BM_NextEpisodeNotFound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextEpisodeNotFound)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_PreviousEpisodeFound(benchmark::State& state) {
   runSearch(state, episodeName(1, 50000), false, true);
 }
-BENCHMARK(BM_PreviousEpisodeFound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviousEpisodeFound)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // Season 2 episode 1: the roll-back scans all 100 000 files for the largest
 // episode of season 1.
 void BM_PreviousEpisodeSeasonRollBack(benchmark::State& state) {
   runSearch(state, episodeName(2, 1), false, true);
 }
-BENCHMARK(BM_PreviousEpisodeSeasonRollBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviousEpisodeSeasonRollBack)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  folder();  // made before the clock runs
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -107,42 +107,94 @@ QString joinPath(const QString& folder, const QString& file) {
 
 // ---- The listing of one search ----------------------------------------------
 
-// The folder's names, listed on first use and kept for the rest of the search;
-// whether an entry is a playable regular file is decided once, when its name
-// first matches a candidate.
+// One character of a case-insensitive comparison: the code point at `i` and
+// the number of UTF-16 units it takes.
+char32_t foldedCodePointAt(QStringView text, qsizetype i, qsizetype* units) {
+  const QChar c = text[i];
+  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    *units = 2;
+    return QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[i + 1]));
+  }
+  *units = 1;
+  const char16_t u = c.unicode();
+  if (u < 0x80) return u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u;
+  return QChar::toCaseFolded(char32_t(u));
+}
+
+// How many leading UTF-16 units of `a` and `b` agree, ignoring case; always
+// a whole number of characters.
+qsizetype commonPrefixIgnoringCase(QStringView a, QStringView b) {
+  qsizetype i = 0;
+  while (i < a.size() && i < b.size()) {
+    if (a[i] == b[i] && !a[i].isSurrogate()) {
+      ++i;
+      continue;
+    }
+    qsizetype unitsA = 0;
+    qsizetype unitsB = 0;
+    if (foldedCodePointAt(a, i, &unitsA) != foldedCodePointAt(b, i, &unitsB) || unitsA != unitsB) {
+      break;
+    }
+    i += unitsA;
+  }
+  return i;
+}
+
+// The folder's names, listed on first use and kept for the rest of the search.
+//
+// Every candidate is the playing file's name up to some point e followed by a
+// short tail. So each listed name's common prefix with the playing file's
+// name is measured once, and a name can begin with a candidate only when that
+// prefix reaches e; only those names have the tail compared. Whether an entry
+// is a playable regular file is decided once, when its name first matches.
 class Listing {
  public:
-  Listing(const FolderLister& lister, const FileClassifier& classifier, QString folder)
-      : lister_(lister), classifier_(classifier), folder_(std::move(folder)) {}
+  Listing(const FolderLister& lister, const FileClassifier& classifier, QString folder,
+          QString name)
+      : lister_(lister),
+        classifier_(classifier),
+        folder_(std::move(folder)),
+        name_(std::move(name)) {}
 
-  // The first qualifying file whose name begins with `candidate`.
-  std::optional<QString> firstMatch(const QString& candidate) {
+  // The first qualifying file whose name begins with name[0, prefixEnd) + tail.
+  std::optional<QString> firstMatch(qsizetype prefixEnd, const QString& tail) {
     load();
     for (qsizetype i = 0; i < names_.size(); ++i) {
-      if (matches(i, candidate)) return names_[i];
+      if (matches(i, prefixEnd, tail) && qualifies(i)) return names_[i];
     }
     return std::nullopt;
   }
 
-  // Among the qualifying files beginning with `prefix`, the one with the
-  // largest positive number right after the prefix; the earlier on a tie.
-  std::optional<QString> largestNumberAfter(const QString& prefix) {
+  // Among the qualifying files beginning with name[0, prefixEnd) + tail, the
+  // one with the largest positive number right after that text; the earlier
+  // in the listing on a tie.
+  std::optional<QString> largestNumberAfter(qsizetype prefixEnd, const QString& tail) {
     load();
-    std::optional<QString> best;
-    QStringView bestNumber;
+    struct Match {
+      QStringView number;
+      qsizetype index;
+    };
+    std::vector<Match> matches;
     for (qsizetype i = 0; i < names_.size(); ++i) {
-      if (!matches(i, prefix)) continue;
-      const QStringView rest = QStringView(names_[i]).mid(prefix.size());
+      if (!this->matches(i, prefixEnd, tail)) continue;
+      const QStringView rest = QStringView(names_[i]).mid(prefixEnd + tail.size());
       qsizetype n = 0;
       while (n < rest.size() && isAsciiDigit(rest[n])) ++n;
-      const QStringView number = rest.left(n);
-      if (significant(number).isEmpty()) continue;
-      if (!best || compareValues(number, bestNumber) > 0) {
-        best = names_[i];
-        bestNumber = number;
-      }
+      if (!significant(rest.left(n)).isEmpty()) matches.push_back({rest.left(n), i});
     }
-    return best;
+    // Largest number first, listing order among equals. Usually the best
+    // file qualifies, so the order is sorted only when it does not.
+    const auto larger = [](const Match& a, const Match& b) {
+      return compareValues(a.number, b.number) > 0;
+    };
+    const auto best = std::min_element(matches.begin(), matches.end(), larger);
+    if (best == matches.end()) return std::nullopt;
+    if (qualifies(best->index)) return names_[best->index];
+    std::stable_sort(matches.begin(), matches.end(), larger);
+    for (const Match& match : matches) {
+      if (qualifies(match.index)) return names_[match.index];
+    }
+    return std::nullopt;
   }
 
   std::optional<QStringList> qualifying() {
@@ -155,8 +207,6 @@ class Listing {
     return result;
   }
 
-  const QString& folder() const { return folder_; }
-
  private:
   enum class Verdict : unsigned char { kUnknown, kYes, kNo };
 
@@ -164,11 +214,16 @@ class Listing {
     if (loaded_) return;
     loaded_ = true;
     names_ = lister_(folder_.isEmpty() ? QStringLiteral(".") : folder_);
+    commonPrefix_.reserve(std::size_t(names_.size()));
+    for (const QString& listed : names_) {
+      commonPrefix_.push_back(commonPrefixIgnoringCase(listed, name_));
+    }
     verdicts_.assign(std::size_t(names_.size()), Verdict::kUnknown);
   }
 
-  bool matches(qsizetype i, const QString& candidate) {
-    return names_[i].startsWith(candidate, Qt::CaseInsensitive) && qualifies(i);
+  bool matches(qsizetype i, qsizetype prefixEnd, const QString& tail) const {
+    return commonPrefix_[std::size_t(i)] >= prefixEnd &&
+           QStringView(names_[i]).mid(prefixEnd).startsWith(tail, Qt::CaseInsensitive);
   }
 
   bool qualifies(qsizetype i) {
@@ -184,8 +239,10 @@ class Listing {
   const FolderLister& lister_;
   const FileClassifier& classifier_;
   const QString folder_;
+  const QString name_;
   bool loaded_ = false;
   QStringList names_;
+  std::vector<qsizetype> commonPrefix_;  // with name_, per listed name
   std::vector<Verdict> verdicts_;
 };
 
@@ -198,29 +255,33 @@ std::optional<QString> EpisodeSearch::nextEpisode(const QString& path) const {
   const std::optional<SplitPath> split = splitPath(path);
   if (!split) return std::nullopt;
   const QString& name = split->name;
-  Listing listing(lister_, classifier_, split->folder);
+  const std::vector<DigitRun> runs = digitRuns(name);
+  if (runs.empty()) return std::nullopt;
+  Listing listing(lister_, classifier_, split->folder, name);
 
   // Carried from each run to the run on its left: its width and prefix end.
   qsizetype rightWidth = 0;
   qsizetype rightPrefixEnd = name.size();
-  for (const DigitRun& run : digitRuns(name)) {
+  for (const DigitRun& run : runs) {
     const QString increased = plusOne(QStringView(name).mid(run.loc, run.len));
     const qsizetype n = increased.size();
     // Leading zeros the larger number does not need stay in the prefix.
     const qsizetype prefixEnd = run.len > n ? run.loc + (run.len - n) : run.loc;
     const qsizetype width = std::min(run.len, n);
-    const QString stem = name.left(prefixEnd) + increased;
 
-    QStringList candidates;
+    // Each candidate is name[0, prefixEnd) followed by one of these.
+    QStringList tails;
     if (rightWidth > 0) {
       // Season roll-over: the number on the right starts again at 1.
       const QString middle = name.mid(prefixEnd + width, rightPrefixEnd - (prefixEnd + width));
-      if (rightWidth >= 2) candidates << stem + middle + QString(rightWidth - 1, u'0') + u'1';
-      candidates << stem + middle + u'1';
+      if (rightWidth >= 2) tails << increased + middle + QString(rightWidth - 1, u'0') + u'1';
+      tails << increased + middle + u'1';
     }
-    candidates << stem;
-    for (const QString& candidate : candidates) {
-      if (const auto file = listing.firstMatch(candidate)) return joinPath(split->folder, *file);
+    tails << increased;
+    for (const QString& tail : tails) {
+      if (const auto file = listing.firstMatch(prefixEnd, tail)) {
+        return joinPath(split->folder, *file);
+      }
     }
     rightWidth = width;
     rightPrefixEnd = prefixEnd;
@@ -232,11 +293,13 @@ std::optional<QString> EpisodeSearch::previousEpisode(const QString& path) const
   const std::optional<SplitPath> split = splitPath(path);
   if (!split) return std::nullopt;
   const QString& name = split->name;
-  Listing listing(lister_, classifier_, split->folder);
+  const std::vector<DigitRun> runs = digitRuns(name);
+  if (runs.empty()) return std::nullopt;
+  Listing listing(lister_, classifier_, split->folder, name);
 
   qsizetype rightWidth = 0;
   qsizetype rightPrefixEnd = name.size();
-  for (const DigitRun& run : digitRuns(name)) {
+  for (const DigitRun& run : runs) {
     const QStringView digits = QStringView(name).mid(run.loc, run.len);
     if (isZeroOrOne(digits)) {
       rightPrefixEnd = run.loc;
@@ -248,7 +311,6 @@ std::optional<QString> EpisodeSearch::previousEpisode(const QString& path) const
     const qsizetype k = decreased.size() + (powerOfTen ? 1 : 0);
     const qsizetype prefixEnd = run.len > k ? run.loc + (run.len - k) : run.loc;
     const qsizetype width = std::min(run.len, k);
-    const QString prefix = name.left(prefixEnd);
     QStringList numbers{decreased};
     if (powerOfTen) numbers << u'0' + decreased;  // 10 gives 9, then 09
 
@@ -258,13 +320,13 @@ std::optional<QString> EpisodeSearch::previousEpisode(const QString& path) const
       // Season roll-back: the last episode of the previous season.
       const QString middle = name.mid(prefixEnd + width, rightPrefixEnd - (prefixEnd + width));
       for (const QString& number : numbers) {
-        if (const auto file = listing.largestNumberAfter(prefix + number + middle)) {
+        if (const auto file = listing.largestNumberAfter(prefixEnd, number + middle)) {
           return joinPath(split->folder, *file);
         }
       }
     } else {
       for (const QString& number : numbers) {
-        if (const auto file = listing.firstMatch(prefix + number)) {
+        if (const auto file = listing.firstMatch(prefixEnd, number)) {
           return joinPath(split->folder, *file);
         }
       }
@@ -276,7 +338,7 @@ std::optional<QString> EpisodeSearch::previousEpisode(const QString& path) const
 }
 
 std::optional<QStringList> EpisodeSearch::playableFiles(const QString& folder) const {
-  return Listing(lister_, classifier_, folder).qualifying();
+  return Listing(lister_, classifier_, folder, QString()).qualifying();
 }
 
 }  // namespace player

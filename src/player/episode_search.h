@@ -11,10 +11,11 @@
 // files match, the listing order decides.
 //
 // Only regular files (symbolic links are followed) that the classifier calls
-// playable take part. The folder is listed once per search, however many
-// candidates are tried; whether an entry is a playable regular file is asked
-// only for entries whose name matches a candidate, so a search costs one
-// directory listing plus prefix comparisons in memory.
+// playable take part. The folder is listed at most once per search, however
+// many candidates are tried (not at all for a name without digits); whether
+// an entry is a playable regular file is asked only for entries whose name
+// matches a candidate, so a search costs one directory listing plus
+// comparisons in memory.
 //
 // Numbers of any length are handled as digit texts, never as machine integers:
 // a 30-digit run is increased and decreased exactly.

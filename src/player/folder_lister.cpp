@@ -1,21 +1,24 @@
 #include "player/folder_lister.h"
 
+#include <dirent.h>
+
 #include <QFile>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
 
 namespace player {
 
+// readdir directly: std::filesystem builds a full path object per entry,
+// which made listing a folder of 100 000 files three times slower.
 QStringList listFolderInDirectoryOrder(const QString& folder) {
-  namespace fs = std::filesystem;
   QStringList names;
-  std::error_code error;
-  fs::directory_iterator it(fs::path(QFile::encodeName(folder).toStdString()), error);
-  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-    const fs::path fileName = it->path().filename();
-    const std::string& name = fileName.native();
-    names.append(QFile::decodeName(QByteArray::fromRawData(name.data(), qsizetype(name.size()))));
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    names.append(QFile::decodeName(name));
   }
+  ::closedir(dir);
   return names;
 }
 

@@ -6,7 +6,7 @@
 //
 // Threads: the instance and its flags belong to the main thread. The three
 // class operations keep no state; they may run on any thread and block on the
-// file system (one directory listing per call).
+// file system (at most one directory listing per call).
 
 #include <QString>
 #include <QStringList>

@@ -82,9 +82,13 @@ TEST_F(EpisodeCommands, BadArgumentsAreReported) {
   };
   const Row rows[] = {
       {"no file", {"--next-episode"}, 2, "--next-episode takes one FILE"},
-      {"two files", {"--previous-episode", "a.mkv", "b.mkv"}, 2,
+      {"two files",
+       {"--previous-episode", "a.mkv", "b.mkv"},
+       2,
        "--previous-episode takes one FILE"},
-      {"remote URL", {"--next-episode", "https://example.invalid/Show S01E09.mkv"}, 1,
+      {"remote URL",
+       {"--next-episode", "https://example.invalid/Show S01E09.mkv"},
+       1,
        "Next/Previous is only supported on local media"},
   };
   for (const Row& row : rows) {

@@ -300,12 +300,11 @@ TEST(EpisodeSearch, ABareFileNameIsLookedUpInTheWorkingFolder) {
 
 TEST(EpisodeSearch, PlayableFilesKeepTheListingOrder) {
   QTemporaryDir dir;
-  const std::vector<const char*> entries = {"b.mkv",    "notes.txt", "a.mp3", "clip.avi/",
-                                            "c.srt",    ".hidden.ogg", "cover.jpg"};
+  const std::vector<const char*> entries = {"b.mkv", "notes.txt",   "a.mp3",    "clip.avi/",
+                                            "c.srt", ".hidden.ogg", "cover.jpg"};
   makeEntries(dir.path(), entries);
   const EpisodeSearch search(listingInOrder(topLevelNames(entries)));
-  EXPECT_EQ(search.playableFiles(dir.path()),
-            (QStringList{"b.mkv", "a.mp3", ".hidden.ogg"}));
+  EXPECT_EQ(search.playableFiles(dir.path()), (QStringList{"b.mkv", "a.mp3", ".hidden.ogg"}));
 
   QTemporaryDir nothingPlayable;
   makeEntries(nothingPlayable.path(), {"notes.txt", "clip.mkv/"});
