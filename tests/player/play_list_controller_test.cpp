@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,30 @@ TEST(PlayListController, SearchesTheFolderOfThePath) {
   sorted.sort();
   EXPECT_EQ(sorted, (QStringList{"Show S01E11.mkv", "Show S01E12.mkv", "Show S02E01.mkv"}));
   EXPECT_EQ(PlayListController::enumerateAllFilesAt(dir.filePath("Extras")), std::nullopt);
+}
+
+// The class operations keep no state: searches on several threads at once
+// each find their own answer (ThreadSanitizer watches the shared classifier
+// and MIME database).
+TEST(PlayListController, SearchesRunOnSeveralThreadsAtOnce) {
+  QTemporaryDir dir;
+  for (const char* name : {"Ep 01.mkv", "Ep 02.mkv", "Ep 03.mkv", "Ep 04.srt"}) {
+    touch(dir.filePath(name));
+  }
+  std::vector<std::optional<QString>> next(4);
+  std::vector<std::optional<QString>> previous(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    threads.emplace_back([&, i] {
+      next[i] = PlayListController::SearchNextMoviePathFrom(dir.filePath("Ep 02.mkv"));
+      previous[i] = PlayListController::SearchPreviousMoviePathFrom(dir.filePath("Ep 03.mkv"));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    EXPECT_EQ(next[i], dir.filePath("Ep 03.mkv"));
+    EXPECT_EQ(previous[i], dir.filePath("Ep 02.mkv"));
+  }
 }
 
 }  // namespace
