@@ -107,6 +107,8 @@ QString joinPath(const QString& folder, const QString& file) {
 
 // ---- The listing of one search ----------------------------------------------
 
+char16_t asciiFolded(char16_t u) { return u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u; }
+
 // One character of a case-insensitive comparison: the code point at `i` and
 // the number of UTF-16 units it takes.
 char32_t foldedCodePointAt(QStringView text, qsizetype i, qsizetype* units) {
@@ -117,7 +119,7 @@ char32_t foldedCodePointAt(QStringView text, qsizetype i, qsizetype* units) {
   }
   *units = 1;
   const char16_t u = c.unicode();
-  if (u < 0x80) return u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u;
+  if (u < 0x80) return asciiFolded(u);
   return QChar::toCaseFolded(char32_t(u));
 }
 
@@ -222,8 +224,15 @@ class Listing {
   }
 
   bool matches(qsizetype i, qsizetype prefixEnd, const QString& tail) const {
-    return commonPrefix_[std::size_t(i)] >= prefixEnd &&
-           QStringView(names_[i]).mid(prefixEnd).startsWith(tail, Qt::CaseInsensitive);
+    if (commonPrefix_[std::size_t(i)] < prefixEnd) return false;
+    const QStringView rest = QStringView(names_[i]).mid(prefixEnd);
+    if (tail.isEmpty()) return true;
+    if (rest.isEmpty()) return false;
+    // Most names differ from the tail at its first character, a digit.
+    const char16_t x = rest[0].unicode();
+    const char16_t y = tail[0].unicode();
+    if (x < 0x80 && y < 0x80 && asciiFolded(x) != asciiFolded(y)) return false;
+    return commonPrefixIgnoringCase(rest, tail) == tail.size();
   }
 
   bool qualifies(qsizetype i) {

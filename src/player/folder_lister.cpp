@@ -16,7 +16,7 @@ QStringList listFolderInDirectoryOrder(const QString& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    names.append(QFile::decodeName(name));
+    names.append(QString::fromUtf8(name));
   }
   ::closedir(dir);
   return names;
