@@ -17,8 +17,9 @@ using FolderLister = std::function<QStringList(const QString& folder)>;
 
 // The platform's listing: the entries in the order the directory yields them
 // (readdir order, unsorted). Names are decoded from the file system's bytes
-// the way QFile::decodeName does. A read error part-way keeps the names read
-// so far.
+// as UTF-8, as Qt does on Linux; bytes that are not UTF-8 become U+FFFD, so
+// such a name no longer leads back to its file. A read error part-way keeps
+// the names read so far.
 QStringList listFolderInDirectoryOrder(const QString& folder);
 
 }  // namespace player

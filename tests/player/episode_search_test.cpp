@@ -1,6 +1,8 @@
 #include "player/episode_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -291,6 +293,21 @@ TEST(EpisodeSearch, FollowsSymbolicLinksToFilesOnly) {
   const EpisodeSearch search(listingInOrder(
       {"Show 02.mkv", "Show 02 gone.mkv", "store", "Show 02 linked.mkv", "Show 01.mkv"}));
   EXPECT_EQ(search.nextEpisode(dir.filePath("Show 01.mkv")), dir.filePath("Show 02 linked.mkv"));
+}
+
+// A name that is not UTF-8 cannot be opened through its decoded form; it is
+// passed over, and the search goes on to the next match.
+TEST(EpisodeSearch, NamesThatAreNotUtf8ArePassedOver) {
+  QTemporaryDir dir;
+  makeEntries(dir.path(), {"Show 01.mkv", "Show 02.mkv"});
+  const QByteArray badName = "Show 02 \xff\xfe.mkv";
+  const int fd =
+      ::open((QFile::encodeName(dir.path()) + '/' + badName).constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const EpisodeSearch search(
+      listingInOrder({QString::fromUtf8(badName), "Show 01.mkv", "Show 02.mkv"}));
+  EXPECT_EQ(search.nextEpisode(dir.filePath("Show 01.mkv")), dir.filePath("Show 02.mkv"));
 }
 
 TEST(EpisodeSearch, ABareFileNameIsLookedUpInTheWorkingFolder) {
