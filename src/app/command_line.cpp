@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/episode_commands.h"
 #include "app/subcommands.h"
 #include "app/version.h"
 #include "parameters/preference_catalogue.h"
@@ -17,7 +18,11 @@ namespace {
 
 // One line each; keep them sorted by option.
 const Subcommand kSubcommands[] = {
-    {"--print-engine-options", "--print-engine-options [FILE]  print the engine options for FILE",
+    {"--next-episode", "--next-episode FILE             print the next episode of FILE",
+     runNextEpisodeCommand},
+    {"--previous-episode", "--previous-episode FILE         print the previous episode of FILE",
+     runPreviousEpisodeCommand},
+    {"--print-engine-options", "--print-engine-options [FILE]   print the engine options for FILE",
      printEngineOptions},
     {"--probe", "--probe FILE                    print what FILE holds (tracks, chapters, length)",
      probe},
