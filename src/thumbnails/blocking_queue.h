@@ -44,10 +44,12 @@ class BlockingQueue {
   // queue is empty and finished is set.
   bool pop(T& out) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (items_.empty()) {
+    // Abort is tested before every wait, not only after a wake-up: an abort
+    // set while the consumer was busy elsewhere has already sent its wake-up,
+    // and waiting for another would never end.
+    while (!abort_ && items_.empty()) {
       if (finished_) return false;
       cond_.wait(lock);
-      if (abort_) return false;
     }
     if (abort_) return false;
     if (keepLatest_) {

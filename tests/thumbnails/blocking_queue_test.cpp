@@ -45,6 +45,15 @@ TEST(BlockingQueueTest, AbortFailsEvenWithElementsQueued) {
   EXPECT_EQ(value, 7);
 }
 
+// An abort set while no consumer was waiting still fails the next pop on an
+// empty queue instead of leaving it waiting for a wake-up that already went.
+TEST(BlockingQueueTest, AbortBeforeThePopFailsIt) {
+  BlockingQueue<int> queue;
+  queue.setAbort(true);
+  int value = 0;
+  EXPECT_FALSE(queue.pop(value));
+}
+
 TEST(BlockingQueueTest, KeepLatestTakesTheNewestAndDropsTheRest) {
   BlockingQueue<int> queue;
   queue.setKeepLatest(true);
