@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/contact_sheet_command.h"
 #include "app/subcommands.h"
 #include "app/version.h"
 #include "platform/launch_arguments.h"
@@ -16,7 +17,10 @@ namespace {
 
 // One line each; keep them sorted by option.
 const Subcommand kSubcommands[] = {
-    {nullptr, nullptr, nullptr},
+    {"--contact-sheet",
+     "--contact-sheet FILE [--count N] [--columns C] [--width W] [-o sheet.png]  write a PNG "
+     "grid of thumbnails",
+     runContactSheet},
 };
 
 void printUsage(QTextStream& out) {

@@ -61,9 +61,9 @@ void FrameDecoder::stop() {
 
 bool FrameDecoder::makeScaler(int width, int height, int format) {
   sws_freeContext(scaler_);
-  scaler_ = sws_getContext(width, height, static_cast<AVPixelFormat>(format), outWidth_,
-                           outHeight_, static_cast<AVPixelFormat>(outFormat_), SWS_BILINEAR,
-                           nullptr, nullptr, nullptr);
+  scaler_ = sws_getContext(width, height, static_cast<AVPixelFormat>(format), outWidth_, outHeight_,
+                           static_cast<AVPixelFormat>(outFormat_), SWS_BILINEAR, nullptr, nullptr,
+                           nullptr);
   srcWidth_ = width;
   srcHeight_ = height;
   srcFormat_ = format;
@@ -101,8 +101,7 @@ void FrameDecoder::decodeBlock(const VideoPacketBlock& block) {
 }
 
 void FrameDecoder::deliver(const VideoPacketBlock& block) {
-  if (frame_->format != srcFormat_ || frame_->width != srcWidth_ ||
-      frame_->height != srcHeight_) {
+  if (frame_->format != srcFormat_ || frame_->width != srcWidth_ || frame_->height != srcHeight_) {
     if (scaler_) {
       printDiagnostic("frame changed from %dx%d(%d) to %dx%d(%d)\n", srcWidth_, srcHeight_,
                       srcFormat_, frame_->width, frame_->height, frame_->format);

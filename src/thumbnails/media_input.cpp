@@ -56,7 +56,8 @@ bool MediaInput::open(const std::string& path) {
   rotation_ = readRotation();
   duration_ = findDuration();
   const char* name = format_->iformat->name;
-  earlier_ = !std::strcmp(name, "mpegts") || !std::strcmp(name, "mpeg") || !std::strcmp(name, "avi");
+  earlier_ =
+      !std::strcmp(name, "mpegts") || !std::strcmp(name, "mpeg") || !std::strcmp(name, "avi");
   packetsPerBlock_ = !std::strcmp(name, "mpegts") ? 2 : 1;
   return true;
 }
@@ -86,8 +87,7 @@ int32_t MediaInput::readRotation() const {
 }
 
 int64_t MediaInput::containerStart() const {
-  return format_->start_time != AV_NOPTS_VALUE && format_->start_time > 0 ? format_->start_time
-                                                                          : 0;
+  return format_->start_time != AV_NOPTS_VALUE && format_->start_time > 0 ? format_->start_time : 0;
 }
 
 int64_t MediaInput::findDuration() {

@@ -158,7 +158,7 @@ class ThumbnailRetriever::Impl {
     return true;
   }
 
-  std::mutex controlMutex_;  // serializes configuration, start and stop
+  std::mutex controlMutex_;   // serializes configuration, start and stop
   std::mutex callbackMutex_;  // held around every onFrame
 
   // Written under controlMutex_ while not started; read by the demux thread,

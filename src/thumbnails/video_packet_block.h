@@ -26,9 +26,9 @@ struct VideoPacketBlock {
   // False, and nothing moved, when both slots are taken.
   bool takePacket(AVPacket* packet);
 
-  int32_t index = -1;     // 0 … N−1 in a batch; −1 on demand
-  int32_t rotation = 0;   // the stream's rotation in degrees
-  int64_t time = -1;      // µs; time of the first packet, −1 until set
+  int32_t index = -1;    // 0 … N−1 in a batch; −1 on demand
+  int32_t rotation = 0;  // the stream's rotation in degrees
+  int64_t time = -1;     // µs; time of the first packet, −1 until set
   AVPacket* packets[kMaxPackets] = {nullptr, nullptr};  // allocated with the block
   int32_t packetCount = 0;                              // packets stored: 0, 1 or 2
 };

@@ -19,7 +19,7 @@ struct ContainerRow {
   Media media;
   int packetsPerBlock;
   bool earlier;
-  int64_t duration;   // µs, within 0.2 s
+  int64_t duration;  // µs, within 0.2 s
   int32_t rotation;
 };
 
@@ -129,7 +129,8 @@ struct OpenFailureRow {
 
 TEST(MediaInputTest, OpenFailuresArePrinted) {
   const OpenFailureRow rows[] = {
-      {"missing file", "/nonexistent/clip.mp4", "Open input error, url: /nonexistent/clip.mp4, error: "},
+      {"missing file", "/nonexistent/clip.mp4",
+       "Open input error, url: /nonexistent/clip.mp4, error: "},
       {"mp4 cut before its index", mediaPath(Media::TruncatedNoIndex), "Open input error, url: "},
       {"audio only", mediaPath(Media::AudioOnly), "Can't find video stream!\n"},
   };

@@ -61,7 +61,7 @@ TEST(ThumbnailRetrieverTest, LongGopBatchTakesTheKeyFrameBeforeEachTarget) {
     EXPECT_EQ(frames[i].height, 162);
     EXPECT_EQ(frames[i].bytesPerLine, 288 * 4);
     EXPECT_EQ(frames[i].rotation, 0);
-    EXPECT_EQ(frames[i].centre >> 24, 0xFFu);  // opaque
+    EXPECT_EQ(frames[i].centre >> 24, 0xFFu);    // opaque
     EXPECT_NE(frames[i].centre & 0xFFFFFF, 0u);  // not a black picture
   }
 }
@@ -80,13 +80,31 @@ struct BatchRow {
 TEST(ThumbnailRetrieverTest, BatchesAcrossContainers) {
   const BatchRow rows[] = {
       // 10 s, N = 5: targets 1, 3, 5, 7, 9 s fall on key frames.
-      {"hevc mkv", Media::HevcMkv, 5, {1000000, 3000000, 5000000, 7000000, 9000000}, 1000, 0, 5,
+      {"hevc mkv",
+       Media::HevcMkv,
+       5,
+       {1000000, 3000000, 5000000, 7000000, 9000000},
+       1000,
+       0,
+       5,
        {}},
-      {"avi, 0.4 s earlier", Media::Avi, 5, {600000, 2600000, 4600000, 6600000, 8600000}, 1000,
-       0, 5, {}},
+      {"avi, 0.4 s earlier",
+       Media::Avi,
+       5,
+       {600000, 2600000, 4600000, 6600000, 8600000},
+       1000,
+       0,
+       5,
+       {}},
       // MPEG seeking lands near, not on, the key frame before the target
       // (0.96 s GOPs here): a key frame within about a GOP, 0.4 s earlier.
-      {"mpeg-ts", Media::MpegTs, 5, {900000, 2900000, 4900000, 6900000, 8900000}, 1000000, 0, 5,
+      {"mpeg-ts",
+       Media::MpegTs,
+       5,
+       {900000, 2900000, 4900000, 6900000, 8900000},
+       1000000,
+       0,
+       5,
        {}},
       // No time stamps and no duration: D = 0, every target 0, every block
       // the first key frame with the requested time.
