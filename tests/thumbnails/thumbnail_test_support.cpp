@@ -1,6 +1,7 @@
 #include "thumbnail_test_support.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace thumbnails_test {
 
@@ -96,6 +97,13 @@ bool DiagnosticCapture::contains(const std::string& part) const {
 }
 
 int threadCount() {
+  // ThreadSanitizer starts a helper thread of its own when the process makes
+  // its first thread; make one first so the count before and after is alike.
+  static const bool warmedUp = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)warmedUp;
   int n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
     ++n;
