@@ -19,11 +19,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -51,6 +53,14 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of the whole process, all threads: unlike wall time it does not
+// grow when other programs share the cores.
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -60,6 +70,18 @@ double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
   return values[at];
+}
+
+std::string loadAverage() {
+  std::FILE* file = std::fopen("/proc/loadavg", "r");
+  char text[64] = "?";
+  if (file) {
+    if (!std::fgets(text, sizeof text, file)) text[0] = 0;
+    std::fclose(file);
+  }
+  std::string result(text);
+  while (!result.empty() && result.back() == '\n') result.pop_back();
+  return result;
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -221,6 +243,36 @@ double limitLoop(const std::string& path, const std::vector<int64_t>& targets, i
   return msSince(start);
 }
 
+// The hover request's work with nothing else: seek, read the key packet,
+// decode it, scale to the hover size; p50 and p95 over 200 random times.
+std::pair<double, double> bareRequestMs(const std::string& path, int width, int height) {
+  Decoder decoder(path);
+  SwsContext* scaler = nullptr;
+  AVFrame* out = av_frame_alloc();
+  out->format = AV_PIX_FMT_RGBA;
+  out->width = width;
+  out->height = height;
+  av_frame_get_buffer(out, 1);
+  const int64_t duration = durationUs(path);
+  std::mt19937_64 random(42);
+  std::uniform_int_distribution<int64_t> pick(0, duration - 1);
+  std::vector<double> times;
+  for (int i = 0; i < kHoverRequests; ++i) {
+    const auto start = Clock::now();
+    if (!decoder.readKeyPacket(pick(random)) || !decoder.decodePacket()) continue;
+    const AVFrame* frame = decoder.frame;
+    scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                  static_cast<AVPixelFormat>(frame->format), width, height,
+                                  AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize);
+    av_frame_unref(decoder.frame);
+    times.push_back(msSince(start));
+  }
+  sws_freeContext(scaler);
+  av_frame_free(&out);
+  return {percentile(times, 0.5), percentile(times, 0.95)};
+}
+
 // Time of decoding one key-frame packet already read (flush, send, drain).
 double keyFrameDecodeMs(const std::string& path) {
   Decoder decoder(path);
@@ -315,12 +367,20 @@ int main(int argc, char** argv) {
 
   std::vector<double> sheets;
   int frames = 0;
+  double cpu = processCpuMs();
   for (int i = 0; i < kSheetRepeats; ++i) sheets.push_back(sheetOnce(hd, &frames));
+  const double sheetCpu = (processCpuMs() - cpu) / kSheetRepeats;
   const double sheet = median(sheets);
   std::vector<double> single, dual;
+  double singleCpu = 0;
+  double dualCpu = 0;
   for (int i = 0; i < kSheetRepeats; ++i) {
+    cpu = processCpuMs();
     single.push_back(limitLoop(hd, targets, 1));
+    singleCpu += (processCpuMs() - cpu) / kSheetRepeats;
+    cpu = processCpuMs();
     dual.push_back(limitLoop(hd, targets, 2));
+    dualCpu += (processCpuMs() - cpu) / kSheetRepeats;
   }
   const double limit1 = median(single);
   const double limit2 = median(dual);
@@ -329,14 +389,18 @@ int main(int argc, char** argv) {
   const double ffmpeg = commandRuns("ffmpeg", hd, targets, folder);
 
   std::printf("Sheet of %d at %dx%d (median of %d runs)\n", kCount, kWidth, kHeight, kSheetRepeats);
-  std::printf("  ThumbnailRetriever            %8.1f ms  (%d frames)\n", sheet, frames);
+  std::printf("  ThumbnailRetriever            %8.1f ms  (%d frames; CPU %.1f ms)\n", sheet, frames,
+              sheetCpu);
   std::printf("  25 x ffmpegthumbnailer        %8.1f ms  ratio %5.1fx (want >= 3)\n", thumbnailer,
               thumbnailer / sheet);
   std::printf("  25 x ffmpeg -ss T -i          %8.1f ms  ratio %5.1fx (want >= 3)\n", ffmpeg,
               ffmpeg / sheet);
-  std::printf("  limit loop, 1 thread          %8.1f ms\n", limit1);
-  std::printf("  limit loop, 2 threads         %8.1f ms\n", limit2);
-  std::printf("  sheet / better limit          %8.2fx (want <= 1.2)\n\n", sheet / limit);
+  std::printf("  limit loop, 1 thread          %8.1f ms  (CPU %.1f ms)\n", limit1, singleCpu);
+  std::printf("  limit loop, 2 threads         %8.1f ms  (CPU %.1f ms)\n", limit2, dualCpu);
+  std::printf(
+      "  sheet / better limit          %8.2fx (want <= 1.2); CPU, sheet / 1-thread limit %.2fx\n",
+      sheet / limit, sheetCpu / singleCpu);
+  std::printf("  load average: %s\n\n", loadAverage().c_str());
 
   const struct {
     const char* name;
@@ -345,12 +409,17 @@ int main(int argc, char** argv) {
   for (const auto& file : hoverFiles) {
     const HoverFigures figures = hover(file.path, kWidth * 2, kHeight * 2);
     const double decode = keyFrameDecodeMs(file.path);
+    const auto bare = bareRequestMs(file.path, kWidth * 2, kHeight * 2);
     std::printf("Hover, %d random requests on the %s file (576x324 output)\n", kHoverRequests,
                 file.name);
     std::printf(
         "  p50 %.1f ms, p95 %.1f ms; one key-frame decode %.1f ms; p95 / decode %.2fx "
         "(want <= 1.5)\n",
         figures.p50, figures.p95, decode, figures.p95 / decode);
+    std::printf(
+        "  the same work in a bare loop (seek, read, decode, scale): p50 %.1f ms, p95 %.1f "
+        "ms; hover p95 / bare p95 %.2fx\n",
+        bare.first, bare.second, figures.p95 / bare.second);
   }
   return 0;
 }
