@@ -291,5 +291,22 @@ TEST(ThumbnailRetrieverTest, FailuresEndTheBatchWithAMessage) {
   }
 }
 
+// Without an output size no decoder can start: the batch ends with "Start
+// decoder error", no thread is left behind and the listener hears nothing.
+TEST(ThumbnailRetrieverTest, DecodersThatCannotStartEndTheBatch) {
+  DiagnosticCapture capture;
+  const int threadsBefore = threadCount();
+  RecordingListener listener;
+  ThumbnailRetriever retriever;
+  retriever.setPath(mediaPath(Media::HevcMkv));
+  retriever.setFrameListener(&listener);
+  ASSERT_TRUE(retriever.start());
+  retriever.waitUntilDone();
+  retriever.stop();
+  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(capture.count("Start decoder error\n"), 1);
+  EXPECT_TRUE(listener.doneCalls().empty());
+}
+
 }  // namespace
 }  // namespace thumbnails
