@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/contact_sheet_command.h"
 #include "app/episode_commands.h"
 #include "app/subcommands.h"
 #include "app/version.h"
@@ -18,6 +19,10 @@ namespace {
 
 // One line each; keep them sorted by option.
 const Subcommand kSubcommands[] = {
+    {"--contact-sheet",
+     "--contact-sheet FILE [OPTIONS]  write a PNG grid of thumbnails "
+     "(--count N, --columns C, --width W, -o sheet.png)",
+     runContactSheet},
     {"--next-episode", "--next-episode FILE             print the next episode of FILE",
      runNextEpisodeCommand},
     {"--previous-episode", "--previous-episode FILE         print the previous episode of FILE",

@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/contact_sheet_command.h"
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  const auto application = app::makeApplication(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Solvimedia"));
   QTextStream out(stdout);
   QTextStream err(stderr);

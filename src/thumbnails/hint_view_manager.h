@@ -1,0 +1,49 @@
+#pragma once
+// On-demand thumbnails for the hover hint: started once per file, then asked
+// again and again for the frame at some time; only the newest request matters,
+// older ones are dropped unseen (both its queues keep only the latest element).
+//
+// Threads: one demux thread and one decoder thread while started. The public
+// members may be called from any thread but not from the frame callback.
+// `requestFrame` never blocks beyond a queue's mutex. Configuration
+// (`setPath`, `setSize`, `setFrameCallback`) is refused while started, with
+// the printed line "Can not change after start". A stopped manager can be
+// given a new path and started again.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "thumbnails/frame_decoder.h"
+
+namespace thumbnails {
+
+class HintViewImpl;
+
+class HintViewManager {
+ public:
+  HintViewManager();
+  ~HintViewManager();  // stops
+  HintViewManager(const HintViewManager&) = delete;
+  HintViewManager& operator=(const HintViewManager&) = delete;
+
+  void setPath(const std::string& path);  // UTF-8
+  void setSize(int width, int height);    // output size in pixels
+  // Runs on the decoder thread with the manager's callback mutex held and
+  // takes ownership of the frame (index −1).
+  void setFrameCallback(FrameCallback callback);
+
+  // Starts the demux thread unless already started; answers true.
+  bool start();
+
+  // Asks for the key frame at or before `timeUs` (from the start of the media).
+  void requestFrame(int64_t timeUs);
+
+  // Ends both threads and empties the queues; does nothing unless started.
+  void stop();
+
+ private:
+  std::unique_ptr<HintViewImpl> impl_;
+};
+
+}  // namespace thumbnails

@@ -1,0 +1,189 @@
+#include "thumbnails/hint_view_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "media_fixtures.h"
+#include "thumbnail_test_support.h"
+
+namespace thumbnails {
+namespace {
+
+using namespace std::chrono_literals;
+using thumbnails_test::DiagnosticCapture;
+using thumbnails_test::FrameRecord;
+using thumbnails_test::Media;
+using thumbnails_test::mediaPath;
+using thumbnails_test::recordOf;
+using thumbnails_test::threadCount;
+
+constexpr int64_t kSecond = 1000000;
+
+// Records the frames a manager delivers.
+class FrameSink {
+ public:
+  FrameCallback callback() {
+    return [this](std::unique_ptr<VideoFrame> frame) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      frames_.push_back(recordOf(*frame));
+      changed_.notify_all();
+    };
+  }
+  bool waitFor(const std::function<bool(const std::vector<FrameRecord>&)>& done,
+               std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return done(frames_); });
+  }
+  bool waitForTime(int64_t time, std::chrono::milliseconds timeout) {
+    return waitFor(
+        [time](const auto& frames) { return !frames.empty() && frames.back().time == time; },
+        timeout);
+  }
+  std::vector<FrameRecord> frames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    frames_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<FrameRecord> frames_;
+};
+
+// Ten requests in quick succession give one or two frames, the last for the
+// newest time: older requests are dropped unseen.
+//
+// Attention: "quick" matters. If this thread is preempted in the middle of the
+// ten pushes, the demux thread may serve a request from the middle and the
+// decoder a third block, which is right too. A burst that took longer than
+// kQuick is therefore repeated rather than judged.
+TEST(HintViewManagerTest, QuickRequestsKeepOnlyTheLatest) {
+  constexpr auto kQuick = std::chrono::microseconds(30);
+  FrameSink sink;
+  HintViewManager manager;
+  manager.setPath(mediaPath(Media::LongGop1080));
+  manager.setSize(288, 162);
+  manager.setFrameCallback(sink.callback());
+
+  // Once cold (the file still opening), once warm (the previous frame shown).
+  for (const bool cold : {true, false}) {
+    SCOPED_TRACE(cold ? "cold" : "warm");
+    bool judged = false;
+    for (int attempt = 0; attempt < 10 && !judged; ++attempt) {
+      if (cold) {
+        manager.stop();
+        ASSERT_TRUE(manager.start());
+      }
+      sink.clear();
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < 10; ++i) manager.requestFrame((5 + 9 * i) * kSecond);  // 5 … 86 s
+      judged = std::chrono::steady_clock::now() - start < kQuick;
+      ASSERT_TRUE(sink.waitForTime(80 * kSecond, 30s));
+      std::this_thread::sleep_for(300ms);
+      if (!judged) continue;
+      const auto frames = sink.frames();
+      EXPECT_GE(frames.size(), 1u);
+      EXPECT_LE(frames.size(), 2u);
+      EXPECT_EQ(frames.back().time, 80 * kSecond);
+      for (const FrameRecord& frame : frames) {
+        EXPECT_EQ(frame.index, -1);
+        EXPECT_EQ(frame.width, 288);
+        EXPECT_EQ(frame.height, 162);
+      }
+    }
+    EXPECT_TRUE(judged) << "ten requests never went out within " << kQuick.count() << " us";
+  }
+}
+
+// A stopped manager takes a new path and size and starts again; while
+// started, configuration is refused.
+TEST(HintViewManagerTest, RestartsForANewFile) {
+  DiagnosticCapture capture;
+  const int threadsBefore = threadCount();
+  FrameSink sink;
+  HintViewManager manager;
+  manager.setPath(mediaPath(Media::HevcMkv));
+  manager.setSize(96, 54);
+  manager.setFrameCallback(sink.callback());
+  ASSERT_TRUE(manager.start());
+  manager.setPath(mediaPath(Media::Rotate90));
+  manager.setSize(10, 10);
+  manager.setFrameCallback(nullptr);
+  EXPECT_EQ(capture.count("Can not change after start\n"), 3);
+  manager.requestFrame(3500000);
+  ASSERT_TRUE(sink.waitForTime(3 * kSecond, 30s));
+  EXPECT_EQ(sink.frames().back().width, 96);
+  EXPECT_EQ(sink.frames().back().rotation, 0);
+
+  manager.stop();
+  EXPECT_EQ(threadCount(), threadsBefore);
+  manager.stop();  // a second stop does nothing
+
+  sink.clear();
+  manager.setPath(mediaPath(Media::Rotate90));
+  manager.setSize(54, 96);
+  ASSERT_TRUE(manager.start());
+  manager.requestFrame(1500000);
+  ASSERT_TRUE(sink.waitForTime(1 * kSecond, 30s));
+  EXPECT_EQ(sink.frames().back().rotation, 90);
+  EXPECT_EQ(sink.frames().back().width, 54);
+  EXPECT_EQ(sink.frames().back().height, 96);
+}
+
+bool isRed(uint32_t rgba) { return (rgba & 0xFF) > 200 && ((rgba >> 16) & 0xFF) < 60; }
+bool isBlue(uint32_t rgba) { return (rgba & 0xFF) < 60 && ((rgba >> 16) & 0xFF) > 200; }
+
+// A resolution switch mid-file: the decoder says so, makes a new scaler and
+// the picture still fills the whole output.
+TEST(HintViewManagerTest, ResolutionChangeIsScaledToTheSameSize) {
+  DiagnosticCapture capture;
+  FrameSink sink;
+  HintViewManager manager;
+  manager.setPath(mediaPath(Media::ResolutionChange));
+  manager.setSize(64, 48);
+  manager.setFrameCallback(sink.callback());
+  ASSERT_TRUE(manager.start());
+
+  manager.requestFrame(0);
+  ASSERT_TRUE(sink.waitFor([](const auto& frames) { return frames.size() == 1; }, 30s));
+  const FrameRecord red = sink.frames().back();
+  EXPECT_TRUE(isRed(red.centre)) << std::hex << red.centre;
+  EXPECT_TRUE(isRed(red.bottomRight)) << std::hex << red.bottomRight;
+
+  manager.requestFrame(2500000);
+  ASSERT_TRUE(sink.waitFor([](const auto& frames) { return frames.size() == 2; }, 30s));
+  const FrameRecord blue = sink.frames().back();
+  EXPECT_EQ(blue.width, 64);
+  EXPECT_EQ(blue.height, 48);
+  EXPECT_TRUE(isBlue(blue.centre)) << std::hex << blue.centre;
+  EXPECT_TRUE(isBlue(blue.bottomRight)) << std::hex << blue.bottomRight;
+  EXPECT_TRUE(capture.contains("frame changed from 320x240(0) to 160x120(0)\n"));
+}
+
+// Stopping while requests are pending, and destroying a started manager,
+// both end every thread.
+TEST(HintViewManagerTest, StopWithRequestsPendingJoinsEverything) {
+  const int threadsBefore = threadCount();
+  FrameSink sink;
+  {
+    HintViewManager manager;
+    manager.setPath(mediaPath(Media::LongGop1080));
+    manager.setSize(288, 162);
+    manager.setFrameCallback(sink.callback());
+    ASSERT_TRUE(manager.start());
+    for (int i = 0; i < 50; ++i) manager.requestFrame(i * kSecond);
+    manager.stop();
+    EXPECT_EQ(threadCount(), threadsBefore);
+    ASSERT_TRUE(manager.start());
+    manager.requestFrame(10 * kSecond);
+  }
+  EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+}  // namespace
+}  // namespace thumbnails
