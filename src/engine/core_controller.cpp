@@ -97,6 +97,11 @@ QString CoreController::videoOut() const {
   return videoOut_;
 }
 
+DisplayHost* CoreController::displayHost() const {
+  ApplicationHooks* app = app_.load();
+  return app ? app->getDisplayView() : nullptr;
+}
+
 bool CoreController::usingGLView() const { return glView_ && glView_->hasSuperview(); }
 
 void CoreController::setWorkDirectory(const QString& path) {
@@ -117,7 +122,7 @@ void CoreController::playMedia(const QString& path) {
   fileEnded_ = false;
   if (subConv_) subConv_->clearWorkDirectory();
   prepareSubtitles(path);
-  if (!local && app_) app_->showWaitPanel(platform::localized("Loading..."));
+  if (auto* app = app_.load(); !local && app) app->showWaitPanel(platform::localized("Loading..."));
 
   movieInfo_.playingInfo().resetWithParameterManager(pm_);
   pauseAtStart_ = pm_.pauseAtStart();
@@ -188,7 +193,7 @@ void CoreController::configureHandle(mpv_handle* mpv) {
                   horizontal == 1 ? "left" : (horizontal == 3 ? "right" : "center"));
   setIntOption(mpv, "screenshot-jpeg-quality", 85);
 
-  DisplayHost* host = app_ ? app_->getDisplayView() : nullptr;
+  DisplayHost* host = displayHost();
   const bool compatible = compatibleRendererForced();
   if (host && compatible) {
     if (auto wid = host->videoHostWindowId()) setIntOption(mpv, "wid", *wid);
@@ -233,7 +238,7 @@ void CoreController::performStop() {
   if (auto* d = dispDelegate_.load()) d->coreControllerStop(this);
 
   if (usingOpenGLCB_) {
-    if (DisplayHost* host = app_ ? app_->getDisplayView() : nullptr) host->detachVideoView();
+    if (DisplayHost* host = displayHost()) host->detachVideoView();
     if (glView_) {
       glView_->setDrawPaused(true);
       glView_->removeFromSuperview();
@@ -281,7 +286,7 @@ void CoreController::onPlaybackFininshed() {
   if (pendingPath_) {
     const QString next = *pendingPath_;
     pendingPath_.reset();
-    if (DisplayHost* host = app_ ? app_->getDisplayView() : nullptr) host->setPlaybackFinalized();
+    if (DisplayHost* host = displayHost()) host->setPlaybackFinalized();
     playMedia(next);
   }
 }
@@ -365,13 +370,13 @@ void CoreController::start() {
       SV_LOG_INFO("Apply high quality profile");
       command(mpv, {"apply-profile", "opengl-hq"});
       postToMain([this] {
-        if (DisplayHost* host = app_ ? app_->getDisplayView() : nullptr) {
+        if (DisplayHost* host = displayHost()) {
           host->useHostViewAsVideoView();
         }
       });
     } else {
       postToMain([this, format] {
-        DisplayHost* host = app_ ? app_->getDisplayView() : nullptr;
+        DisplayHost* host = displayHost();
         if (!glView_ || glView_->hasSuperview() || !host) return;
         SV_LOG_INFO("init video view");
         host->placeVideoView(glView_.get(), format, lockRatio_, aspectRatio_);

@@ -155,6 +155,8 @@ class CoreController : public EnginePlayer {
   void reportFirstStartEvents(const MediaSnapshot& snapshot);
 
   mpv_handle* takeHandle();
+  // The window's display view, or null without one. Main thread.
+  DisplayHost* displayHost() const;
 
   bool debug_ = true;
   bool silent_ = false;  // main
@@ -164,7 +166,9 @@ class CoreController : public EnginePlayer {
   SubtitleSource* subConv_ = nullptr;
   std::atomic<CoreDisplayDelegate*> dispDelegate_{nullptr};
   std::atomic<CoreControllerDelegate*> delegate_{nullptr};
-  ApplicationHooks* app_ = nullptr;  // main thread
+  // Set on the main thread, read on the "mpv" queue too; the hand-over runs
+  // through libmpv's own threads, which the sanitizer cannot see.
+  std::atomic<ApplicationHooks*> app_{nullptr};
   // Main-thread tasks queued from other threads run only while this lives.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   void postToMain(std::function<void()> task);

@@ -59,7 +59,7 @@ void CoreController::handleEvent(const mpv_event& event) {
       } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
         SV_LOG_INFO("end file error: %s", mpv_error_string(end->error));
         platform::reportEvent("end_file_by_error");
-        if (app_) app_->onPlaybackUnpaused();
+        if (auto* app = app_.load()) app->onPlaybackUnpaused();
         fileEnded_ = true;
       }
       break;
@@ -100,7 +100,7 @@ void CoreController::handlePlaybackRestart() {
     first = std::make_shared<MediaSnapshot>(updateMediaInfo(mpv));
     state_ = pauseAtStart_ ? kStatePaused : kStatePlaying;
     reportFirstStartEvents(*first);
-    if (app_) app_->onPlaybackUnpaused();
+    if (auto* app = app_.load()) app->onPlaybackUnpaused();
   }
   double t = 0;
   if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // Small typed wrappers over the libmpv client calls the engine session makes.
 //
-// Every call takes the spec-level name; names and values that libmpv 0.35
+// Every call takes the player's own name; names and values that libmpv 0.35
 // no longer knows are translated on the way (engine_translation.h). Each
 // returns the engine's error code (negative on failure); a negative code is
 // logged through checkError. Thread: any thread that may call libmpv with

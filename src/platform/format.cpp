@@ -9,12 +9,12 @@
 namespace platform {
 namespace {
 
-// One parsed conversion: "%[n$][flags][width][.precision][length]conv".
-struct Spec {
+// One parsed conversion: "%[n$][flags][width][.precision][length]type".
+struct Conversion {
   std::string flags;
   int width = -1;
   int precision = -1;
-  char conv = 0;
+  char type = 0;  // the conversion letter
 };
 
 template <class... T>
@@ -26,11 +26,11 @@ std::string printfOne(const char* fmt, T... values) {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-std::string printfSpec(const Spec& spec, const char* length) {
-  std::string f = "%" + spec.flags;
-  if (spec.width >= 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
-  return f + length + spec.conv;
+std::string printfFormat(const Conversion& conv, const char* length) {
+  std::string f = "%" + conv.flags;
+  if (conv.width >= 0) f += std::to_string(conv.width);
+  if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
+  return f + length + conv.type;
 }
 
 std::string shortestDouble(double v) {
@@ -91,26 +91,26 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-std::string convert(const Spec& spec, const FormatArg::Value& v) {
+std::string convert(const Conversion& conv, const FormatArg::Value& v) {
   const bool isText = std::holds_alternative<std::string>(v);
-  switch (spec.conv) {
+  switch (conv.type) {
     case '@':
       return textForm(v);
     case 's': {
-      Spec s = spec;
+      Conversion s = conv;
       std::string text = textForm(v);
-      return printfOne(printfSpec(s, "").c_str(), text.c_str());
+      return printfOne(printfFormat(s, "").c_str(), text.c_str());
     }
     case 'd':
     case 'i':
       if (isText) return textForm(v);
-      return printfOne(printfSpec(spec, "ll").c_str(), static_cast<long long>(asSigned(v)));
+      return printfOne(printfFormat(conv, "ll").c_str(), static_cast<long long>(asSigned(v)));
     case 'u':
     case 'o':
     case 'x':
     case 'X':
       if (isText) return textForm(v);
-      return printfOne(printfSpec(spec, "ll").c_str(),
+      return printfOne(printfFormat(conv, "ll").c_str(),
                        static_cast<unsigned long long>(asSigned(v)));
     case 'c': {
       std::string out;
@@ -124,7 +124,7 @@ std::string convert(const Spec& spec, const FormatArg::Value& v) {
                        reinterpret_cast<const void*>(static_cast<std::intptr_t>(asSigned(v))));
     default:  // f F e E g G a A
       if (isText) return textForm(v);
-      return printfOne(printfSpec(spec, "").c_str(), asDouble(v));
+      return printfOne(printfFormat(conv, "").c_str(), asDouble(v));
   }
 }
 
@@ -184,9 +184,9 @@ std::string formatString(std::string_view fmt, std::initializer_list<FormatArg> 
       }
     }
 
-    Spec spec;
+    Conversion conv;
     while (i < fmt.size() && std::string_view("-+ #0'").find(fmt[i]) != std::string_view::npos) {
-      if (fmt[i] != '\'') spec.flags += fmt[i];
+      if (fmt[i] != '\'') conv.flags += fmt[i];
       ++i;
     }
     if (i < fmt.size() && fmt[i] == '*') {
@@ -194,21 +194,21 @@ std::string formatString(std::string_view fmt, std::initializer_list<FormatArg> 
       const auto* w = argAt(nextArg++);
       int width = w ? static_cast<int>(std::clamp<std::int64_t>(asSigned(*w), -4096, 4096)) : 0;
       if (width < 0) {
-        spec.flags += '-';
+        conv.flags += '-';
         width = -width;
       }
-      spec.width = width;
+      conv.width = width;
     } else if (i < fmt.size() && isDigit(fmt[i])) {
-      spec.width = std::min(readNumber(fmt, i), 4096);
+      conv.width = std::min(readNumber(fmt, i), 4096);
     }
     if (i < fmt.size() && fmt[i] == '.') {
       ++i;
       if (i < fmt.size() && fmt[i] == '*') {
         ++i;
         const auto* p = argAt(nextArg++);
-        spec.precision = p ? static_cast<int>(std::clamp<std::int64_t>(asSigned(*p), -1, 4096)) : 0;
+        conv.precision = p ? static_cast<int>(std::clamp<std::int64_t>(asSigned(*p), -1, 4096)) : 0;
       } else {
-        spec.precision = std::min(readNumber(fmt, i), 4096);
+        conv.precision = std::min(readNumber(fmt, i), 4096);
       }
     }
     while (i < fmt.size() && std::string_view("hlLqjzt").find(fmt[i]) != std::string_view::npos) {
@@ -220,9 +220,9 @@ std::string formatString(std::string_view fmt, std::initializer_list<FormatArg> 
       out.append(fmt.substr(start, i - start));
       continue;
     }
-    spec.conv = fmt[i++];
+    conv.type = fmt[i++];
     const auto* value = argAt(position ? *position : nextArg++);
-    if (value) out += convert(spec, *value);
+    if (value) out += convert(conv, *value);
   }
   return out;
 }
