@@ -1,0 +1,378 @@
+#include "platform/charset_detector.h"
+
+#include <iconv.h>
+#include <uchardet/uchardet.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// --- decoding by name --------------------------------------------------------
+
+std::optional<QString> icuDecode(const QByteArray& bytes, const char* name, bool* known) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* cnv = ucnv_open(name, &status);
+  if (U_FAILURE(status)) {
+    *known = false;
+    return std::nullopt;
+  }
+  *known = true;
+  ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  QString out;
+  out.resize(bytes.size() + 16);
+  int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                            bytes.constData(), int32_t(bytes.size()), &status);
+  ucnv_close(cnv);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(n);
+  return out;
+}
+
+std::optional<QString> iconvDecode(const QByteArray& bytes, const char* name) {
+  iconv_t cd = iconv_open("UTF-16LE", name);
+  if (cd == iconv_t(-1)) return std::nullopt;
+  QByteArray out;
+  out.resize(bytes.size() * 4 + 32);
+  char* in = const_cast<char*>(bytes.constData());
+  size_t inLeft = size_t(bytes.size());
+  char* o = out.data();
+  size_t oLeft = size_t(out.size());
+  const bool ok = iconv(cd, &in, &inLeft, &o, &oLeft) != size_t(-1) && inLeft == 0;
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return QString(reinterpret_cast<const QChar*>(out.constData()),
+                 (out.size() - qsizetype(oLeft)) / 2);
+}
+
+// Names this detector answers with, as the converter libraries know them.
+const char* converterName(const QString& iana) {
+  static const QHash<QString, const char*> names = {
+      {"windows-949", "windows-949"}, {"x-mac-centraleurroman", "x-mac-centraleurroman"},
+      {"x-mac-cyrillic", "x-mac-cyrillic"}, {"ISO-8859-16", nullptr}, {"VISCII", nullptr},
+  };
+  auto it = names.find(iana);
+  return it == names.end() ? nullptr : it.value();
+}
+
+std::optional<QString> decodeAs(const QByteArray& bytes, const QString& iana) {
+  const QByteArray latin = iana.toLatin1();
+  const char* name = converterName(iana);
+  bool known = false;
+  auto text = icuDecode(bytes, name ? name : latin.constData(), &known);
+  if (!known) text = iconvDecode(bytes, latin.constData());
+  if (text && iana == QLatin1String("windows-1258")) {
+    *text = text->normalized(QString::NormalizationForm_C);
+  }
+  return text;
+}
+
+// --- names -------------------------------------------------------------------
+
+// A detector's name (uchardet's upper-case names, ICU's names) → the name this
+// detector answers with.
+QString canonicalName(const QString& raw) {
+  static const QHash<QString, QString> names = {
+      {"ASCII", "UTF-8"}, {"UTF-8", "UTF-8"},
+      {"BIG5", "Big5"}, {"SHIFT_JIS", "Shift_JIS"}, {"MAC-CENTRALEUROPE", "x-mac-centraleurroman"},
+      {"MAC-CYRILLIC", "x-mac-cyrillic"}, {"X-MAC-CYRILLIC", "x-mac-cyrillic"},
+      {"UHC", "windows-949"}, {"CP949", "windows-949"}, {"HZ-GB-2312", "HZ-GB-2312"},
+      {"GB2312", "GB18030"}, {"GBK", "GB18030"}, {"GB18030", "GB18030"},
+      {"ISO-8859-8-I", "ISO-8859-8"}, {"IBM866", "IBM866"}, {"IBM855", "IBM855"},
+      {"IBM852", "IBM852"}, {"TIS-620", "TIS-620"}, {"VISCII", "VISCII"},
+      {"EUC-TW", "EUC-TW"}, {"EUC-JP", "EUC-JP"}, {"EUC-KR", "EUC-KR"},
+      {"KOI8-R", "KOI8-R"}, {"KOI8-U", "KOI8-U"},
+  };
+  const QString upper = raw.toUpper();
+  if (auto it = names.find(upper); it != names.end()) return it.value();
+  if (upper.startsWith(QLatin1String("WINDOWS-"))) return upper.toLower();
+  return upper;
+}
+
+bool hasC1Bytes(const QByteArray& bytes) {
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 && b <= 0x9F) return true;
+  }
+  return false;
+}
+
+// The reading rules: the name that decodes the file right.
+QString readingRule(const QString& name, const QByteArray& bytes, bool c1) {
+  if (name == QLatin1String("EUC-KR")) return QStringLiteral("windows-949");
+  if (name == QLatin1String("Shift_JIS")) return QStringLiteral("CP932");
+  if (name == QLatin1String("Big5")) {
+    if (decodeAs(bytes, name)) return name;
+    if (decodeAs(bytes, QStringLiteral("Big5-HKSCS"))) return QStringLiteral("Big5-HKSCS");
+    return QStringLiteral("windows-950");
+  }
+  if (c1) {
+    static const QHash<QString, QString> windows = {
+        {"ISO-8859-1", "windows-1252"}, {"ISO-8859-15", "windows-1252"},
+        {"ISO-8859-2", "windows-1250"}, {"ISO-8859-4", "windows-1257"},
+        {"ISO-8859-13", "windows-1257"}, {"ISO-8859-5", "windows-1251"},
+        {"ISO-8859-6", "windows-1256"}, {"ISO-8859-7", "windows-1253"},
+        {"ISO-8859-8", "windows-1255"}, {"ISO-8859-9", "windows-1254"},
+        {"TIS-620", "windows-874"}, {"ISO-8859-11", "windows-874"},
+    };
+    if (auto it = windows.find(name); it != windows.end()) return it.value();
+  }
+  return name;
+}
+
+// --- plausibility ------------------------------------------------------------
+
+// How unlike real text the decoded text looks, per hundred letters: control
+// and unassigned characters, script changes inside a word, capitals inside a
+// lower-case word, and symbols stuck to letters all count.
+double badness(const QString& text) {
+  double bad = 0;
+  long letters = 0;
+  UScriptCode prevScript = USCRIPT_INVALID_CODE;
+  bool prevLetter = false, prevLower = false, prevSymbol = false;
+  int wordLen = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+      c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      ++i;
+    }
+    const int8_t type = u_charType(c);
+    if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || (c >= 0x7F && c <= 0x9F) ||
+        type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR || c == 0xFFFD) {
+      bad += 5;
+      prevLetter = false;
+      wordLen = 0;
+      continue;
+    }
+    const bool letter = u_isalpha(c) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
+    if (letter) {
+      ++letters;
+      UErrorCode status = U_ZERO_ERROR;
+      UScriptCode script = uscript_getScript(c, &status);
+      if (script == USCRIPT_INHERITED || script == USCRIPT_COMMON) script = prevScript;
+      if (prevLetter && script != prevScript && prevScript != USCRIPT_INVALID_CODE) bad += 2;
+      const bool lower = u_islower(c);
+      const bool upper = u_isupper(c);
+      if (prevLetter && prevLower && upper) bad += 1;
+      if (prevSymbol) bad += 1;
+      prevScript = script;
+      prevLower = lower;
+      prevLetter = true;
+      prevSymbol = false;
+      ++wordLen;
+      continue;
+    }
+    const bool symbol = c >= 0xA0 && (type == U_OTHER_SYMBOL || type == U_MATH_SYMBOL ||
+                                      type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL ||
+                                      type == U_OTHER_NUMBER || type == U_OTHER_PUNCTUATION ||
+                                      type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION);
+    if (symbol && prevLetter) bad += 1;
+    prevSymbol = symbol;
+    prevLetter = false;
+    wordLen = 0;
+  }
+  return letters ? bad * 100.0 / double(letters) : bad;
+}
+
+struct Candidate {
+  QString name;
+  QString text;
+  double badness = 0;
+};
+
+}  // namespace
+
+struct CharsetDetector::Impl {
+  QString name;
+  float confidence = 0;
+  QString explanation;
+
+  void decide(const QByteArray& bytes);
+  bool decideUnicode(const QByteArray& bytes);
+};
+
+CharsetDetector::CharsetDetector() : impl_(std::make_unique<Impl>()) {}
+CharsetDetector::~CharsetDetector() = default;
+
+void CharsetDetector::reset() {
+  impl_->name.clear();
+  impl_->confidence = 0;
+  impl_->explanation.clear();
+}
+
+bool CharsetDetector::analyzeContentsOfFile(const QString& path) {
+  reset();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return false;
+  analyzeBytes(bytes);
+  return true;
+}
+
+void CharsetDetector::analyzeBytes(const QByteArray& bytes) {
+  reset();
+  impl_->decide(bytes);
+}
+
+QString CharsetDetector::MIMECharset() const { return impl_->name; }
+float CharsetDetector::confidence() const { return impl_->confidence; }
+QString CharsetDetector::explanation() const { return impl_->explanation; }
+
+bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  auto certain = [&](const char* n, const char* why) {
+    name = QString::fromLatin1(n);
+    confidence = 1.0f;
+    explanation = QString::fromLatin1(why);
+    return true;
+  };
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    return certain("UTF-8", "byte-order mark");
+  }
+  if (n >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0 &&
+      decodeAs(bytes, QStringLiteral("UTF-32LE"))) {
+    return certain("UTF-32LE", "byte-order mark");
+  }
+  if (n >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) {
+    return certain("UTF-32BE", "byte-order mark");
+  }
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return certain("UTF-16LE", "byte-order mark");
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return certain("UTF-16BE", "byte-order mark");
+  if (std::memchr(b, 0, size_t(n))) {
+    // UTF-32 or UTF-16 without a mark: the reading that gives line ends and
+    // no NUL characters.
+    int bestScore = -1;
+    const char* best = nullptr;
+    for (const char* candidate : {"UTF-32LE", "UTF-32BE", "UTF-16LE", "UTF-16BE"}) {
+      const auto text = decodeAs(bytes, QString::fromLatin1(candidate));
+      if (!text || text->contains(QChar(0))) continue;
+      const int score = int(text->count(QChar('\n')));
+      if (score > bestScore) {
+        bestScore = score;
+        best = candidate;
+      }
+    }
+    if (best && bestScore > 0) {
+      name = QString::fromLatin1(best);
+      confidence = 0.99f;
+      explanation = QStringLiteral("zero bytes and line ends, no byte-order mark");
+    } else {
+      explanation = QStringLiteral("NUL bytes: not text");
+    }
+    return true;
+  }
+  bool high = false;
+  for (qsizetype i = 0; i < n && !high; ++i) high = b[i] >= 0x80;
+  bool esc = std::memchr(b, 0x1B, size_t(n)) != nullptr;
+  if (!high && !esc) return certain("UTF-8", "ASCII only");
+  if (high && decodeAs(bytes, QStringLiteral("UTF-8"))) return certain("UTF-8", "strict UTF-8");
+  // Control bytes that no text holds: not text.
+  qsizetype controls = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (b[i] < 0x20 && b[i] != '\n' && b[i] != '\r' && b[i] != '\t' && b[i] != '\f' &&
+        b[i] != 0x1B && b[i] != 0x0B && b[i] != 0x1A)
+      ++controls;
+  }
+  if (controls * 1000 > n) {
+    explanation = QStringLiteral("control bytes: not text");
+    return true;
+  }
+  return false;
+}
+
+void CharsetDetector::Impl::decide(const QByteArray& bytes) {
+  if (decideUnicode(bytes)) return;
+  const bool c1 = hasC1Bytes(bytes);
+
+  // uchardet's answer.
+  QString uch;
+  {
+    uchardet_t ud = uchardet_new();
+    uchardet_handle_data(ud, bytes.constData(), size_t(bytes.size()));
+    uchardet_data_end(ud);
+    uch = QString::fromLatin1(uchardet_get_charset(ud));
+    uchardet_delete(ud);
+  }
+  // ICU's answers.
+  std::vector<std::pair<QString, int>> icu;
+  {
+    UErrorCode status = U_ZERO_ERROR;
+    UCharsetDetector* det = ucsdet_open(&status);
+    ucsdet_setText(det, bytes.constData(), int32_t(bytes.size()), &status);
+    int32_t found = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(det, &found, &status);
+    for (int32_t i = 0; U_SUCCESS(status) && i < found; ++i) {
+      icu.emplace_back(QString::fromLatin1(ucsdet_getName(matches[i], &status)),
+                       ucsdet_getConfidence(matches[i], &status));
+    }
+    ucsdet_close(det);
+  }
+
+  std::vector<Candidate> candidates;
+  auto add = [&](const QString& raw) -> Candidate* {
+    if (raw.isEmpty()) return nullptr;
+    const QString n = readingRule(canonicalName(raw), bytes, c1);
+    for (Candidate& c : candidates) {
+      if (c.name == n) return &c;
+    }
+    auto text = decodeAs(bytes, n);
+    if (!text) return nullptr;
+    candidates.push_back({n, *text, badness(*text)});
+    return &candidates.back();
+  };
+  Candidate* u = add(uch);
+  const QString uName = u ? u->name : QString();
+  Candidate* i = nullptr;
+  for (const auto& [n, conf] : icu) {
+    if ((i = add(n))) break;
+  }
+  const QString iName = i ? i->name : QString();
+  u = nullptr;
+  i = nullptr;
+  for (Candidate& c : candidates) {
+    if (c.name == uName) u = &c;
+    if (c.name == iName) i = &c;
+  }
+
+  explanation = QStringLiteral("uchardet: %1; icu: %2")
+                    .arg(uch.isEmpty() ? QStringLiteral("-") : uch,
+                         icu.empty() ? QStringLiteral("-")
+                                     : QStringLiteral("%1 (%2)").arg(icu[0].first).arg(icu[0].second));
+  if (u) explanation += QStringLiteral("; badness %1").arg(u->badness, 0, 'f', 1);
+
+  if (u && i && u->text == i->text) {
+    name = u->name;
+    confidence = 0.95f;
+    return;
+  }
+  if (u && i) {
+    name = u->name;
+    confidence = u->badness + 1 < i->badness ? 0.85f : 0.5f;
+    return;
+  }
+  if (u) {
+    name = u->name;
+    confidence = 0.6f;
+    return;
+  }
+  if (i) {
+    name = i->name;
+    confidence = 0.3f;
+  }
+}
+
+}  // namespace platform
