@@ -275,11 +275,6 @@ bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
     }
     return true;
   }
-  bool high = false;
-  for (qsizetype i = 0; i < n && !high; ++i) high = b[i] >= 0x80;
-  bool esc = std::memchr(b, 0x1B, size_t(n)) != nullptr;
-  if (!high && !esc) return certain("UTF-8", "ASCII only");
-  if (high && decodeAs(bytes, QStringLiteral("UTF-8"))) return certain("UTF-8", "strict UTF-8");
   // Control bytes that no text holds: not text.
   qsizetype controls = 0;
   for (qsizetype i = 0; i < n; ++i) {
@@ -291,6 +286,11 @@ bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
     explanation = QStringLiteral("control bytes: not text");
     return true;
   }
+  bool high = false;
+  for (qsizetype i = 0; i < n && !high; ++i) high = b[i] >= 0x80;
+  bool esc = std::memchr(b, 0x1B, size_t(n)) != nullptr;
+  if (!high && !esc) return certain("UTF-8", "ASCII only");
+  if (high && decodeAs(bytes, QStringLiteral("UTF-8"))) return certain("UTF-8", "strict UTF-8");
   return false;
 }
 
