@@ -117,6 +117,17 @@ QString readingRule(const QString& name, const QByteArray& bytes, bool c1) {
     if (decodeAs(bytes, QStringLiteral("Big5-HKSCS"))) return QStringLiteral("Big5-HKSCS");
     return QStringLiteral("windows-950");
   }
+  if (name == QLatin1String("KOI8-R")) {
+    // Box-drawing bytes of KOI8-R are the Ukrainian and Belarusian letters of KOI8-U.
+    for (char ch : bytes) {
+      switch (static_cast<unsigned char>(ch)) {
+        case 0xA4: case 0xA6: case 0xA7: case 0xAD: case 0xB4: case 0xB6: case 0xB7: case 0xBD:
+          return QStringLiteral("KOI8-U");
+        default:
+          break;
+      }
+    }
+  }
   if (c1) {
     static const QHash<QString, QString> windows = {
         {"ISO-8859-1", "windows-1252"}, {"ISO-8859-15", "windows-1252"},
@@ -133,63 +144,139 @@ QString readingRule(const QString& name, const QByteArray& bytes, bool c1) {
 
 // --- plausibility ------------------------------------------------------------
 
-// How unlike real text the decoded text looks, per hundred letters: control
-// and unassigned characters, script changes inside a word, capitals inside a
-// lower-case word, and symbols stuck to letters all count.
+bool isLatinLetterScript(UScriptCode script) { return script == USCRIPT_LATIN; }
+
+// How unlike real text a decoding looks, per character that came from a
+// non-ASCII byte: control, unassigned and private characters; a change of
+// script inside a word; a capital after a small letter; a symbol stuck to a
+// letter; words of accented Latin letters only (Hebrew, Greek or Thai read as
+// a Latin code page).
 double badness(const QString& text) {
   double bad = 0;
-  long letters = 0;
+  long high = 0;
+  const qsizetype n = text.size();
   UScriptCode prevScript = USCRIPT_INVALID_CODE;
   bool prevLetter = false, prevLower = false, prevSymbol = false;
-  int wordLen = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  int wordLen = 0, wordAscii = 0, wordHighLatin = 0;
+  bool wordUpperHigh = false;
+  auto endWord = [&] {
+    if (wordLen >= 3 && wordAscii == 0 && wordHighLatin == wordLen) bad += 0.5 * wordLen;
+    // A word of one accented capital ("Ć" for the Italian "è").
+    if (wordLen == 1 && wordAscii == 0 && wordUpperHigh) bad += 1;
+    wordLen = wordAscii = wordHighLatin = 0;
+    wordUpperHigh = false;
+  };
+  for (qsizetype i = 0; i < n; ++i) {
     char32_t c = text[i].unicode();
-    if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+    if (text[i].isHighSurrogate() && i + 1 < n) {
       c = QChar::surrogateToUcs4(text[i], text[i + 1]);
       ++i;
     }
-    const int8_t type = u_charType(c);
-    if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || (c >= 0x7F && c <= 0x9F) ||
-        type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR || c == 0xFFFD) {
-      bad += 5;
-      prevLetter = false;
-      wordLen = 0;
+    if (c >= 0x80) ++high;
+    if (c < 0x80 && c != 0x7F) {
+      const bool asciiLetter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+      if (asciiLetter) {
+        if (prevLetter && prevScript != USCRIPT_LATIN && prevScript != USCRIPT_INVALID_CODE) bad += 2;
+        const bool upper = c <= 'Z';
+        if (prevLetter && prevLower && upper) bad += 0.5;
+        if (prevSymbol) bad += 1;
+        prevScript = USCRIPT_LATIN;
+        prevLower = !upper;
+        prevLetter = true;
+        prevSymbol = false;
+        ++wordLen;
+        ++wordAscii;
+      } else {
+        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') bad += 5;
+        prevLetter = false;
+        prevSymbol = false;
+        endWord();
+      }
       continue;
     }
-    const bool letter = u_isalpha(c) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
-    if (letter) {
-      ++letters;
+    const int8_t type = u_charType(c);
+    if ((c >= 0x7F && c <= 0x9F) || type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR ||
+        c == 0xFFFD) {
+      bad += 5;
+      prevLetter = false;
+      endWord();
+      continue;
+    }
+    const bool mark = type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
+    if ((u_isalpha(c) && type != U_MODIFIER_LETTER) || mark) {
       UErrorCode status = U_ZERO_ERROR;
       UScriptCode script = uscript_getScript(c, &status);
       if (script == USCRIPT_INHERITED || script == USCRIPT_COMMON) script = prevScript;
+      // Han, kana and Hangul mix inside Japanese and Korean words.
+      if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || script == USCRIPT_HANGUL ||
+          script == USCRIPT_KATAKANA_OR_HIRAGANA)
+        script = USCRIPT_HAN;
       if (prevLetter && script != prevScript && prevScript != USCRIPT_INVALID_CODE) bad += 2;
-      const bool lower = u_islower(c);
       const bool upper = u_isupper(c);
       if (prevLetter && prevLower && upper) bad += 1;
       if (prevSymbol) bad += 1;
+      if (!prevLetter && mark) bad += 1;
+      if (wordLen == 0 && upper && isLatinLetterScript(script)) wordUpperHigh = true;
       prevScript = script;
-      prevLower = lower;
+      prevLower = u_islower(c);
       prevLetter = true;
       prevSymbol = false;
       ++wordLen;
+      if (isLatinLetterScript(script)) ++wordHighLatin;
       continue;
     }
-    const bool symbol = c >= 0xA0 && (type == U_OTHER_SYMBOL || type == U_MATH_SYMBOL ||
-                                      type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL ||
-                                      type == U_OTHER_NUMBER || type == U_OTHER_PUNCTUATION ||
-                                      type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION);
+    const bool symbol = type == U_OTHER_SYMBOL || type == U_MATH_SYMBOL ||
+                        type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL ||
+                        type == U_OTHER_NUMBER || type == U_OTHER_PUNCTUATION ||
+                        type == U_CONNECTOR_PUNCTUATION;
     if (symbol && prevLetter) bad += 1;
+    if (type == U_OTHER_SYMBOL || type == U_MATH_SYMBOL) bad += 0.3;
+    // Spacing accents and the currency sign: hardly ever in text, often in
+    // a wrong reading (ISO-8859-1 for ISO-8859-15, a Windows page for a Mac one).
+    if (type == U_MODIFIER_SYMBOL || c == 0xA4) bad += 1;
     prevSymbol = symbol;
     prevLetter = false;
-    wordLen = 0;
+    endWord();
   }
-  return letters ? bad * 100.0 / double(letters) : bad;
+  endWord();
+  return high ? bad / double(high) : bad;
 }
+
+// The lines of `bytes` that hold non-ASCII bytes, up to about `limit` bytes:
+// where encodings differ.
+QByteArray interestingLines(const QByteArray& bytes, qsizetype limit) {
+  QByteArray out;
+  qsizetype start = 0;
+  const qsizetype n = bytes.size();
+  while (start < n && out.size() < limit) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) end = n;
+    bool high = false;
+    for (qsizetype i = start; i < end && !high; ++i) high = static_cast<unsigned char>(bytes[i]) >= 0x80;
+    if (high) out.append(bytes.constData() + start, end - start + (end < n ? 1 : 0));
+    start = end + 1;
+  }
+  return out;
+}
+
+// Encodings that are tried beside what the detectors name.
+constexpr const char* kSingleByte[] = {
+    "windows-1252", "ISO-8859-15", "windows-1250", "ISO-8859-2", "ISO-8859-16",
+    "windows-1257", "ISO-8859-13", "ISO-8859-4", "windows-1254", "ISO-8859-9", "ISO-8859-3",
+    "ISO-8859-14", "macintosh", "x-mac-centraleurroman", "x-mac-turkish", "windows-1258",
+    "windows-1251", "KOI8-R", "KOI8-U", "ISO-8859-5", "x-mac-cyrillic", "IBM866",
+    "ISO-8859-7", "windows-1253", "x-mac-greek", "ISO-8859-8", "windows-1255",
+    "ISO-8859-6", "windows-1256", "windows-874", "ISO-8859-11",
+};
+constexpr const char* kMultiByte[] = {
+    "GB18030", "Big5", "EUC-JP", "CP932", "windows-949", "EUC-TW",
+};
 
 struct Candidate {
   QString name;
-  QString text;
+  QString sample;  // the interesting lines decoded
   double badness = 0;
+  double bonus = 0;  // trust in the detectors that named it
 };
 
 }  // namespace
@@ -279,7 +366,7 @@ bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
   qsizetype controls = 0;
   for (qsizetype i = 0; i < n; ++i) {
     if (b[i] < 0x20 && b[i] != '\n' && b[i] != '\r' && b[i] != '\t' && b[i] != '\f' &&
-        b[i] != 0x1B && b[i] != 0x0B && b[i] != 0x1A)
+        b[i] != 0x1B && b[i] != 0x0B && b[i] != 0x1A && b[i] != 0x0E && b[i] != 0x0F)
       ++controls;
   }
   if (controls * 1000 > n) {
@@ -297,6 +384,24 @@ bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
 void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   if (decideUnicode(bytes)) return;
   const bool c1 = hasC1Bytes(bytes);
+
+  // Seven-bit ISO-2022 texts name themselves by their escape sequences.
+  if (!bytes.isEmpty()) {
+    bool high = false;
+    for (char ch : bytes) high = high || static_cast<unsigned char>(ch) >= 0x80;
+    if (!high) {
+      const char* name = nullptr;
+      if (bytes.contains("\x1B$)C")) name = "ISO-2022-KR";
+      else if (bytes.contains("\x1B$)A") || bytes.contains("\x1B$)G") || bytes.contains("\x1B$*H")) name = "ISO-2022-CN";
+      else if (bytes.contains("\x1B$B") || bytes.contains("\x1B$@") || bytes.contains("\x1B(J")) name = "ISO-2022-JP";
+      if (name && decodeAs(bytes, QString::fromLatin1(name))) {
+        this->name = QString::fromLatin1(name);
+        confidence = 0.99f;
+        explanation = QStringLiteral("ISO-2022 escape sequences");
+        return;
+      }
+    }
+  }
 
   // uchardet's answer.
   QString uch;
@@ -322,57 +427,80 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
     ucsdet_close(det);
   }
 
+  const QByteArray sample = interestingLines(bytes, 32768);
   std::vector<Candidate> candidates;
-  auto add = [&](const QString& raw) -> Candidate* {
-    if (raw.isEmpty()) return nullptr;
-    const QString n = readingRule(canonicalName(raw), bytes, c1);
+  auto add = [&](const QString& n, double bonus) -> Candidate* {
     for (Candidate& c : candidates) {
-      if (c.name == n) return &c;
+      if (c.name == n) {
+        c.bonus = std::max(c.bonus, bonus);
+        return &c;
+      }
     }
-    auto text = decodeAs(bytes, n);
+    auto text = decodeAs(sample, n);
     if (!text) return nullptr;
-    candidates.push_back({n, *text, badness(*text)});
+    candidates.push_back({n, *text, badness(*text), bonus});
     return &candidates.back();
   };
-  Candidate* u = add(uch);
-  const QString uName = u ? u->name : QString();
-  Candidate* i = nullptr;
+  const QString uName = uch.isEmpty() ? QString() : readingRule(canonicalName(uch), bytes, c1);
+  QString iName;
+  if (!uName.isEmpty()) add(uName, 0.3);
   for (const auto& [n, conf] : icu) {
-    if ((i = add(n))) break;
+    const QString name = readingRule(canonicalName(n), bytes, c1);
+    if (add(name, iName.isEmpty() ? 0.2 : 0.05) && iName.isEmpty()) iName = name;
   }
-  const QString iName = i ? i->name : QString();
-  u = nullptr;
-  i = nullptr;
-  for (Candidate& c : candidates) {
-    if (c.name == uName) u = &c;
-    if (c.name == iName) i = &c;
-  }
+  for (const char* n : kMultiByte) add(readingRule(QString::fromLatin1(n), bytes, c1), 0);
+  for (const char* n : kSingleByte) add(QString::fromLatin1(n), 0);
 
+  // The most plausible reading, the detectors' answers winning close calls.
+  const Candidate* best = nullptr;
+  for (const Candidate& c : candidates) {
+    if (!best || c.badness - c.bonus < best->badness - best->bonus) best = &c;
+  }
   explanation = QStringLiteral("uchardet: %1; icu: %2")
                     .arg(uch.isEmpty() ? QStringLiteral("-") : uch,
                          icu.empty() ? QStringLiteral("-")
                                      : QStringLiteral("%1 (%2)").arg(icu[0].first).arg(icu[0].second));
-  if (u) explanation += QStringLiteral("; badness %1").arg(u->badness, 0, 'f', 1);
-
-  if (u && i && u->text == i->text) {
-    name = u->name;
-    confidence = 0.95f;
+  if (!best) return;
+  // The whole file must decode, not only the sample.
+  if (!decodeAs(bytes, best->name)) {
+    explanation += QStringLiteral("; %1 fails on the whole file").arg(best->name);
     return;
   }
-  if (u && i) {
-    name = u->name;
-    confidence = u->badness + 1 < i->badness ? 0.85f : 0.5f;
-    return;
+  // The closest other reading that gives a different text.
+  double runnerUp = 1e9;
+  for (const Candidate& c : candidates) {
+    if (&c != best && c.sample != best->sample) runnerUp = std::min(runnerUp, c.badness);
   }
-  if (u) {
-    name = u->name;
-    confidence = 0.6f;
-    return;
+  const Candidate* u = nullptr;
+  const Candidate* i = nullptr;
+  for (const Candidate& c : candidates) {
+    if (c.name == uName) u = &c;
+    if (c.name == iName) i = &c;
   }
-  if (i) {
-    name = i->name;
-    confidence = 0.3f;
+  const bool uAgrees = u && u->sample == best->sample;
+  const bool iAgrees = i && i->sample == best->sample;
+  const double margin = runnerUp - best->badness;
+  name = best->name;
+  // Measured on the corpus (bench/detection_eval): a plausible reading that a
+  // detector named and that no other reading comes close to is right nearly
+  // always; uchardet and ICU agreeing on the text is right about 95 % of the
+  // time even when other readings come close; the rest is asked about.
+  const bool plausible = best->badness < 0.25;
+  if (plausible && uAgrees && iAgrees && margin >= 0.05) confidence = 0.95f;
+  else if (plausible && (uAgrees || iAgrees) && margin >= 0.05) confidence = 0.9f;
+  else if (plausible && uAgrees && iAgrees) confidence = 0.85f;
+  else if (best->badness < 0.05 && margin >= 0.2) confidence = 0.82f;
+  else confidence = float(std::clamp(0.4 + margin * 0.3, 0.1, 0.8));
+  if (qEnvironmentVariableIsSet("SOLVIMEDIA_DETECTOR_DEBUG")) {
+    for (const Candidate& c : candidates) {
+      explanation += QStringLiteral("\n    %1 %2 %3 | %4").arg(c.name).arg(c.badness, 0, 'f', 2).arg(c.bonus).arg(c.sample.left(160).simplified());
+    }
   }
+  explanation += QStringLiteral("; u=%1 i=%2").arg(int(uAgrees)).arg(int(iAgrees));
+  explanation += QStringLiteral("; %1 badness %2, next %3")
+                     .arg(best->name)
+                     .arg(best->badness, 0, 'f', 2)
+                     .arg(runnerUp, 0, 'f', 2);
 }
 
 }  // namespace platform
