@@ -56,22 +56,24 @@ std::optional<QString> iconvDecode(const QByteArray& bytes, const char* name) {
                  (out.size() - qsizetype(oLeft)) / 2);
 }
 
-// Names this detector answers with, as the converter libraries know them.
-const char* converterName(const QString& iana) {
-  static const QHash<QString, const char*> names = {
-      {"windows-949", "windows-949"}, {"x-mac-centraleurroman", "x-mac-centraleurroman"},
-      {"x-mac-cyrillic", "x-mac-cyrillic"}, {"ISO-8859-16", nullptr}, {"VISCII", nullptr},
-  };
-  auto it = names.find(iana);
-  return it == names.end() ? nullptr : it.value();
+// Encodings that glibc's iconv decodes better than ICU: ICU has no
+// ISO-8859-16 nor VISCII, lets invalid Big5 pairs through and leaves the
+// windows-1258 accents apart. The same choice as the subtitle catalogue's.
+bool decodedByIconv(const QString& iana) {
+  return iana == QLatin1String("ISO-8859-16") || iana == QLatin1String("VISCII") ||
+         iana == QLatin1String("Big5") || iana == QLatin1String("windows-1258");
 }
 
 std::optional<QString> decodeAs(const QByteArray& bytes, const QString& iana) {
   const QByteArray latin = iana.toLatin1();
-  const char* name = converterName(iana);
-  bool known = false;
-  auto text = icuDecode(bytes, name ? name : latin.constData(), &known);
-  if (!known) text = iconvDecode(bytes, latin.constData());
+  std::optional<QString> text;
+  if (decodedByIconv(iana)) {
+    text = iconvDecode(bytes, latin.constData());
+  } else {
+    bool known = false;
+    text = icuDecode(bytes, latin.constData(), &known);
+    if (!known) text = iconvDecode(bytes, latin.constData());
+  }
   if (text && iana == QLatin1String("windows-1258")) {
     *text = text->normalized(QString::NormalizationForm_C);
   }
