@@ -12,10 +12,15 @@
 #include "platform/preferences.h"
 
 namespace app {
+
+int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err);
+
 namespace {
 
 // One line each; keep them sorted by option.
 const Subcommand kSubcommands[] = {
+    {"--find-subtitles", "--find-subtitles MOVIE  list the movie's subtitles with their charsets",
+     runFindSubtitles},
     {nullptr, nullptr, nullptr},
 };
 

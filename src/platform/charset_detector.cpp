@@ -231,7 +231,10 @@ double badness(const QString& text) {
                         type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL ||
                         type == U_OTHER_NUMBER || type == U_OTHER_PUNCTUATION ||
                         type == U_CONNECTOR_PUNCTUATION;
-    if (symbol && prevLetter) bad += 1;
+    // CJK punctuation belongs right after a character; other symbols do not.
+    const bool cjkPunctuation = (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF65) ||
+                                c == 0x30FB || c == 0x2026 || c == 0x2025;
+    if (symbol && prevLetter && !cjkPunctuation) bad += 1;
     if (type == U_OTHER_SYMBOL || type == U_MATH_SYMBOL) bad += 0.3;
     // Spacing accents and the currency sign: hardly ever in text, often in
     // a wrong reading (ISO-8859-1 for ISO-8859-15, a Windows page for a Mac one).
@@ -458,10 +461,10 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   for (const Candidate& c : candidates) {
     if (!best || c.badness - c.bonus < best->badness - best->bonus) best = &c;
   }
-  explanation = QStringLiteral("uchardet: %1; icu: %2")
+  explanation = QStringLiteral("uchardet says %1; ICU says %2")
                     .arg(uch.isEmpty() ? QStringLiteral("-") : uch,
                          icu.empty() ? QStringLiteral("-")
-                                     : QStringLiteral("%1 (%2)").arg(icu[0].first).arg(icu[0].second));
+                                     : QStringLiteral("%1 (%2 %)").arg(icu[0].first).arg(icu[0].second));
   if (!best) return;
   // The whole file must decode, not only the sample.
   if (!decodeAs(bytes, best->name)) {
@@ -498,11 +501,14 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
       explanation += QStringLiteral("\n    %1 %2 %3 | %4").arg(c.name).arg(c.badness, 0, 'f', 2).arg(c.bonus).arg(c.sample.left(160).simplified());
     }
   }
-  explanation += QStringLiteral("; u=%1 i=%2").arg(int(uAgrees)).arg(int(iAgrees));
-  explanation += QStringLiteral("; %1 badness %2, next %3")
-                     .arg(best->name)
+  explanation += QStringLiteral("; reading as %1 agrees with %2; implausibility %3, next other reading %4")
+                     .arg(best->name,
+                          uAgrees && iAgrees ? QStringLiteral("both")
+                          : uAgrees          ? QStringLiteral("uchardet")
+                          : iAgrees          ? QStringLiteral("ICU")
+                                             : QStringLiteral("neither"))
                      .arg(best->badness, 0, 'f', 2)
-                     .arg(runnerUp, 0, 'f', 2);
+                     .arg(runnerUp > 1e8 ? QStringLiteral("none") : QString::number(runnerUp, 'f', 2));
 }
 
 }  // namespace platform
