@@ -5,6 +5,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/uscript.h>
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -21,27 +23,73 @@ namespace {
 
 // --- decoding by name --------------------------------------------------------
 
-std::optional<QString> icuDecode(const QByteArray& bytes, const char* name, bool* known) {
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* cnv = ucnv_open(name, &status);
-  if (U_FAILURE(status)) {
-    *known = false;
-    return std::nullopt;
+// Opened ICU converters, one set per thread (opening one costs more than
+// decoding a short subtitle file).
+class ConverterCache {
+ public:
+  ~ConverterCache() {
+    for (auto& [name, cnv] : converters_) {
+      if (cnv) ucnv_close(cnv);
+    }
   }
-  *known = true;
-  ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  // None when ICU does not know the name.
+  UConverter* get(const char* name) {
+    auto [it, inserted] = converters_.try_emplace(name, nullptr);
+    if (inserted) {
+      UErrorCode status = U_ZERO_ERROR;
+      UConverter* cnv = ucnv_open(name, &status);
+      if (U_SUCCESS(status)) {
+        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        it->second = cnv;
+      } else if (cnv) {
+        ucnv_close(cnv);
+      }
+    }
+    if (it->second) ucnv_resetToUnicode(it->second);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, UConverter*> converters_;
+};
+
+std::optional<QString> icuDecode(const QByteArray& bytes, const char* name, bool* known) {
+  thread_local ConverterCache cache;
+  UConverter* cnv = cache.get(name);
+  *known = cnv != nullptr;
+  if (!cnv) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
   QString out;
   out.resize(bytes.size() + 16);
-  int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                            bytes.constData(), int32_t(bytes.size()), &status);
-  ucnv_close(cnv);
+  const int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                  bytes.constData(), int32_t(bytes.size()), &status);
   if (U_FAILURE(status)) return std::nullopt;
   out.resize(n);
   return out;
 }
 
+// Opened iconv descriptors, one set per thread (iconv_open loads a module).
+class IconvCache {
+ public:
+  ~IconvCache() {
+    for (auto& [name, cd] : descriptors_) {
+      if (cd != iconv_t(-1)) iconv_close(cd);
+    }
+  }
+  iconv_t get(const char* name) {
+    auto [it, inserted] = descriptors_.try_emplace(name, iconv_t(-1));
+    if (inserted) it->second = iconv_open("UTF-16LE", name);
+    if (it->second != iconv_t(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, iconv_t> descriptors_;
+};
+
 std::optional<QString> iconvDecode(const QByteArray& bytes, const char* name) {
-  iconv_t cd = iconv_open("UTF-16LE", name);
+  thread_local IconvCache cache;
+  iconv_t cd = cache.get(name);
   if (cd == iconv_t(-1)) return std::nullopt;
   QByteArray out;
   out.resize(bytes.size() * 4 + 32);
@@ -50,10 +98,24 @@ std::optional<QString> iconvDecode(const QByteArray& bytes, const char* name) {
   char* o = out.data();
   size_t oLeft = size_t(out.size());
   const bool ok = iconv(cd, &in, &inLeft, &o, &oLeft) != size_t(-1) && inLeft == 0;
-  iconv_close(cd);
   if (!ok) return std::nullopt;
   return QString(reinterpret_cast<const QChar*>(out.constData()),
                  (out.size() - qsizetype(oLeft)) / 2);
+}
+
+// NFC through ICU (QString::normalized is slow on long texts).
+QString composed(const QString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return text;
+  QString out;
+  out.resize(text.size() + 16);
+  const int32_t n = unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.constData()),
+                                     int32_t(text.size()), reinterpret_cast<UChar*>(out.data()),
+                                     int32_t(out.size()), &status);
+  if (U_FAILURE(status)) return text;  // NFC never grows a text by more than that
+  out.resize(n);
+  return out;
 }
 
 // Encodings that glibc's iconv decodes better than ICU: ICU has no
@@ -74,9 +136,7 @@ std::optional<QString> decodeAs(const QByteArray& bytes, const QString& iana) {
     text = icuDecode(bytes, latin.constData(), &known);
     if (!known) text = iconvDecode(bytes, latin.constData());
   }
-  if (text && iana == QLatin1String("windows-1258")) {
-    *text = text->normalized(QString::NormalizationForm_C);
-  }
+  if (text && iana == QLatin1String("windows-1258")) *text = composed(*text);
   return text;
 }
 
@@ -287,6 +347,21 @@ struct Candidate {
 }  // namespace
 
 struct CharsetDetector::Impl {
+  Impl() {
+    uchardet = uchardet_new();
+    UErrorCode status = U_ZERO_ERROR;
+    icu = ucsdet_open(&status);
+    if (U_FAILURE(status)) icu = nullptr;
+  }
+  ~Impl() {
+    uchardet_delete(uchardet);
+    if (icu) ucsdet_close(icu);
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  uchardet_t uchardet;
+  UCharsetDetector* icu;
   QString name;
   float confidence = 0;
   QString explanation;
@@ -408,31 +483,36 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
     }
   }
 
+  // Both detectors read the lines that hold non-ASCII bytes (up to 64 KiB):
+  // time codes and numbers tell nothing about an encoding.
+  const QByteArray telling = interestingLines(bytes, 65536);
+
   // uchardet's answer.
   QString uch;
   {
-    uchardet_t ud = uchardet_new();
-    uchardet_handle_data(ud, bytes.constData(), size_t(bytes.size()));
-    uchardet_data_end(ud);
-    uch = QString::fromLatin1(uchardet_get_charset(ud));
-    uchardet_delete(ud);
+    uchardet_reset(uchardet);
+    uchardet_handle_data(uchardet, telling.constData(), size_t(telling.size()));
+    uchardet_data_end(uchardet);
+    uch = QString::fromLatin1(uchardet_get_charset(uchardet));
   }
   // ICU's answers.
   std::vector<std::pair<QString, int>> icu;
   {
     UErrorCode status = U_ZERO_ERROR;
-    UCharsetDetector* det = ucsdet_open(&status);
-    ucsdet_setText(det, bytes.constData(), int32_t(bytes.size()), &status);
     int32_t found = 0;
-    const UCharsetMatch** matches = ucsdet_detectAll(det, &found, &status);
-    for (int32_t i = 0; U_SUCCESS(status) && i < found; ++i) {
-      icu.emplace_back(QString::fromLatin1(ucsdet_getName(matches[i], &status)),
-                       ucsdet_getConfidence(matches[i], &status));
+    if (this->icu) {
+      ucsdet_setText(this->icu, telling.constData(), int32_t(telling.size()), &status);
+      const UCharsetMatch** matches = ucsdet_detectAll(this->icu, &found, &status);
+      for (int32_t i = 0; U_SUCCESS(status) && i < found; ++i) {
+        icu.emplace_back(QString::fromLatin1(ucsdet_getName(matches[i], &status)),
+                         ucsdet_getConfidence(matches[i], &status));
+      }
     }
-    ucsdet_close(det);
   }
 
-  const QByteArray sample = interestingLines(bytes, 32768);
+  const QByteArray sample = telling.left(telling.lastIndexOf('\n', 8192) + 1).isEmpty()
+                                ? telling.left(8192)
+                                : telling.left(telling.lastIndexOf('\n', 8192) + 1);
   std::vector<Candidate> candidates;
   auto add = [&](const QString& n, double bonus) -> Candidate* {
     for (Candidate& c : candidates) {
