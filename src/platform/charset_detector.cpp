@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -208,6 +209,78 @@ QString readingRule(const QString& name, const QByteArray& bytes, bool c1) {
 
 bool isLatinLetterScript(UScriptCode script) { return script == USCRIPT_LATIN; }
 
+// The letters beyond a-z (or beyond the basic alphabet) that the languages of
+// each script write, in small letters. A reading whose letters fit no
+// language's alphabet is a wrong reading: Lithuanian read as ISO-8859-4 gives
+// "ā ë á" beside "č š", which no language writes together.
+struct Alphabet {
+  const char* language;
+  UScriptCode script;
+  const char16_t* letters;
+};
+constexpr Alphabet kAlphabets[] = {
+    {"de", USCRIPT_LATIN, u"äöüß"},
+    {"fr", USCRIPT_LATIN, u"àâæçéèêëîïôœùûüÿ"},
+    {"es", USCRIPT_LATIN, u"áéíñóúü"},
+    {"pt", USCRIPT_LATIN, u"áâãàçéêíóôõúü"},
+    {"it", USCRIPT_LATIN, u"àèéìíîòóùú"},
+    {"ca", USCRIPT_LATIN, u"àçèéíïòóúü·"},
+    {"gl", USCRIPT_LATIN, u"áéíñóúü"},
+    {"eu", USCRIPT_LATIN, u"ñü"},
+    {"oc", USCRIPT_LATIN, u"àáçèéíïòóúü"},
+    {"nl", USCRIPT_LATIN, u"áéèëíïóöúüĳ"},
+    {"af", USCRIPT_LATIN, u"áéèêëíîïóôöúûüŉ"},
+    {"sv", USCRIPT_LATIN, u"åäöé"},
+    {"da", USCRIPT_LATIN, u"æøåé"},
+    {"nb", USCRIPT_LATIN, u"æøåéèêóòô"},
+    {"fi", USCRIPT_LATIN, u"äöåšž"},
+    {"is", USCRIPT_LATIN, u"áéíóúýþæöð"},
+    {"fo", USCRIPT_LATIN, u"áíóúýæøð"},
+    {"ga", USCRIPT_LATIN, u"áéíóú"},
+    {"gd", USCRIPT_LATIN, u"àèìòùáéó"},
+    {"cy", USCRIPT_LATIN, u"âêîôûŵŷáéíóúàèìòùäëïöüẅÿ"},
+    {"br", USCRIPT_LATIN, u"âêîôûùüñ"},
+    {"cs", USCRIPT_LATIN, u"áčďéěíňóřšťúůýž"},
+    {"sk", USCRIPT_LATIN, u"áäčďéíĺľňóôŕšťúýž"},
+    {"pl", USCRIPT_LATIN, u"ąćęłńóśźż"},
+    {"hu", USCRIPT_LATIN, u"áéíóöőúüű"},
+    {"sl", USCRIPT_LATIN, u"čšžćđ"},
+    {"hr", USCRIPT_LATIN, u"čćđšž"},
+    {"ro", USCRIPT_LATIN, u"ăâîșțşţ"},
+    {"sq", USCRIPT_LATIN, u"çë"},
+    {"lt", USCRIPT_LATIN, u"ąčęėįšųūž"},
+    {"lv", USCRIPT_LATIN, u"āčēģīķļņšūžōŗ"},
+    {"et", USCRIPT_LATIN, u"äöõüšž"},
+    {"tr", USCRIPT_LATIN, u"çğıöşüâîû"},
+    {"az", USCRIPT_LATIN, u"çəğıöşü"},
+    {"mt", USCRIPT_LATIN, u"ċġħżàèìòù"},
+    {"eo", USCRIPT_LATIN, u"ĉĝĥĵŝŭ"},
+    {"vi", USCRIPT_LATIN,
+     u"àáảãạăằắẳẵặâầấẩẫậèéẻẽẹêềếểễệìíỉĩịòóỏõọôồốổỗộơờớởỡợùúủũụưừứửữựỳýỷỹỵđ"},
+    {"ru", USCRIPT_CYRILLIC, u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"},
+    {"uk", USCRIPT_CYRILLIC, u"абвгґдеєжзиіїйклмнопрстуфхцчшщьюя"},
+    {"be", USCRIPT_CYRILLIC, u"абвгдеёжзійклмнопрстуўфхцчшыьэюя"},
+    {"bg", USCRIPT_CYRILLIC, u"абвгдежзийклмнопрстуфхцчшщъьюя"},
+    {"sr", USCRIPT_CYRILLIC, u"абвгдђежзијклљмнњопрстћуфхцчџш"},
+    {"mk", USCRIPT_CYRILLIC, u"абвгдѓежзѕијклљмнњопрстќуфхцчџш"},
+};
+
+// Occurrences of letters outside the alphabet of the language that fits best;
+// 0 for scripts without a table here.
+long lettersOutsideAlphabets(const QHash<char16_t, int>& letters, UScriptCode script) {
+  long best = -1;
+  for (const Alphabet& a : kAlphabets) {
+    if (a.script != script) continue;
+    const std::u16string_view set(a.letters);
+    long outside = 0;
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+      if (set.find(it.key()) == std::u16string_view::npos) outside += it.value();
+    }
+    if (best < 0 || outside < best) best = outside;
+  }
+  return best < 0 ? 0 : best;
+}
+
 // How unlike real text a decoding looks, per character that came from a
 // non-ASCII byte: control, unassigned and private characters; a change of
 // script inside a word; a capital after a small letter; a symbol stuck to a
@@ -220,6 +293,7 @@ double badness(const QString& text) {
   UScriptCode prevScript = USCRIPT_INVALID_CODE;
   bool prevLetter = false, prevLower = false, prevSymbol = false;
   int wordLen = 0, wordAscii = 0, wordHighLatin = 0;
+  QHash<char16_t, int> latinLetters, cyrillicLetters;
   bool wordUpperHigh = false;
   auto endWord = [&] {
     if (wordLen >= 3 && wordAscii == 0 && wordHighLatin == wordLen) bad += 0.5 * wordLen;
@@ -279,6 +353,10 @@ double badness(const QString& text) {
       if (prevSymbol) bad += 1;
       if (!prevLetter && mark) bad += 1;
       if (wordLen == 0 && upper && isLatinLetterScript(script)) wordUpperHigh = true;
+      if (c <= 0xFFFF && !mark) {
+        if (script == USCRIPT_LATIN) ++latinLetters[char16_t(u_tolower(c))];
+        else if (script == USCRIPT_CYRILLIC) ++cyrillicLetters[char16_t(u_tolower(c))];
+      }
       prevScript = script;
       prevLower = u_islower(c);
       prevLetter = true;
@@ -304,6 +382,8 @@ double badness(const QString& text) {
     endWord();
   }
   endWord();
+  bad += 2.0 * double(lettersOutsideAlphabets(latinLetters, USCRIPT_LATIN) +
+                      lettersOutsideAlphabets(cyrillicLetters, USCRIPT_CYRILLIC));
   return high ? bad / double(high) : bad;
 }
 
@@ -566,15 +646,16 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   const bool iAgrees = i && i->sample == best->sample;
   const double margin = runnerUp - best->badness;
   name = best->name;
-  // Measured on the corpus (bench/detection_eval): a plausible reading that a
-  // detector named and that no other reading comes close to is right nearly
-  // always; uchardet and ICU agreeing on the text is right about 95 % of the
-  // time even when other readings come close; the rest is asked about.
-  const bool plausible = best->badness < 0.25;
-  if (plausible && uAgrees && iAgrees && margin >= 0.05) confidence = 0.95f;
-  else if (plausible && (uAgrees || iAgrees) && margin >= 0.05) confidence = 0.9f;
-  else if (plausible && uAgrees && iAgrees) confidence = 0.85f;
-  else if (best->badness < 0.05 && margin >= 0.2) confidence = 0.82f;
+  // Measured on the corpus (bench/detection_eval --dump): a plausible reading
+  // that both detectors give is right 99.7 % of the time unless a detector's
+  // word overruled a more plausible reading (then 65 %); one that uchardet
+  // alone gives is right every time when no other reading comes within 0.2,
+  // 93 % when none comes within 0.05, 81 % when one does; a reading that neither detector names is
+  // right when it stands out by 0.2. The rest is asked about.
+  if (best->badness < 0.15 && uAgrees && iAgrees && margin >= 0) confidence = 0.95f;
+  else if (best->badness < 0.15 && iAgrees && margin >= 0) confidence = 0.9f;
+  else if (best->badness < 0.05 && uAgrees && margin >= 0.05) confidence = 0.88f;
+  else if (best->badness < 0.05 && margin >= 0.2) confidence = 0.85f;
   else confidence = float(std::clamp(0.4 + margin * 0.3, 0.1, 0.8));
   if (qEnvironmentVariableIsSet("SOLVIMEDIA_DETECTOR_DEBUG")) {
     for (const Candidate& c : candidates) {
