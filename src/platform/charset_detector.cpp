@@ -608,10 +608,10 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   };
   const QString uName = uch.isEmpty() ? QString() : readingRule(canonicalName(uch), bytes, c1);
   QString iName;
-  if (!uName.isEmpty()) add(uName, 0.3);
+  if (!uName.isEmpty()) add(uName, 0.05);
   for (const auto& [n, conf] : icu) {
     const QString name = readingRule(canonicalName(n), bytes, c1);
-    if (add(name, iName.isEmpty() ? 0.2 : 0.05) && iName.isEmpty()) iName = name;
+    if (add(name, iName.isEmpty() ? 0.03 : 0.01) && iName.isEmpty()) iName = name;
   }
   for (const char* n : kMultiByte) add(readingRule(QString::fromLatin1(n), bytes, c1), 0);
   for (const char* n : kSingleByte) add(QString::fromLatin1(n), 0);
@@ -646,15 +646,16 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   const bool iAgrees = i && i->sample == best->sample;
   const double margin = runnerUp - best->badness;
   name = best->name;
-  // Measured on the corpus (bench/detection_eval --dump): a plausible reading
-  // that both detectors give is right 99.7 % of the time unless a detector's
-  // word overruled a more plausible reading (then 65 %); one that uchardet
-  // alone gives is right every time when no other reading comes within 0.2,
-  // 93 % when none comes within 0.05, 81 % when one does; a reading that neither detector names is
-  // right when it stands out by 0.2. The rest is asked about.
-  if (best->badness < 0.15 && uAgrees && iAgrees && margin >= 0) confidence = 0.95f;
+  // Measured on the corpus (bench/detection_eval --dump, 1148 legacy files):
+  // a reading that both detectors give is right 99.9 % of the time unless a
+  // detector's word overruled a more plausible reading (then 77 %); one that
+  // ICU alone gives, 96 %; one that uchardet alone gives, every time when no
+  // other reading comes within 0.1 of it, 93 % within 0.02 to 0.1, 74 % when
+  // one comes closer; one that neither names, every time when it stands out
+  // by 0.2. The rest is asked about.
+  if (best->badness < 0.3 && uAgrees && iAgrees && margin >= 0) confidence = 0.95f;
   else if (best->badness < 0.15 && iAgrees && margin >= 0) confidence = 0.9f;
-  else if (best->badness < 0.05 && uAgrees && margin >= 0.05) confidence = 0.88f;
+  else if (best->badness < 0.05 && uAgrees && margin >= 0.02) confidence = 0.88f;
   else if (best->badness < 0.05 && margin >= 0.2) confidence = 0.85f;
   else confidence = float(std::clamp(0.4 + margin * 0.3, 0.1, 0.8));
   if (qEnvironmentVariableIsSet("SOLVIMEDIA_DETECTOR_DEBUG")) {
