@@ -2,7 +2,10 @@
 // and measures its speed beside the uchardet command-line tool on the same files.
 //
 //   detection_eval [--files-per-variant N] [--seed S] [--mo-files N] [--list-wrong]
-//                  [--no-cli] [--write DIR]
+//                  [--no-cli] [--write DIR] [--dump] [--any-fitting-encoding]
+//
+// --any-fitting-encoding lays each language out in every catalogue encoding
+// that holds at least half of its sentences, not only its own group's.
 //
 // Prints: overall and three-cue accuracy; the share of files whose answer is
 // used without asking (confidence above 0.8) and wrong; the share asked about
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     else if (args[i] == "--list-wrong") listWrong = true;
     else if (args[i] == "--no-cli") cli = false;
     else if (args[i] == "--dump") dump = true;
+    else if (args[i] == "--any-fitting-encoding") options.anyFittingEncoding = true;
     else if (args[i] == "--write" && i + 1 < args.size()) writeDir = args[++i];
   }
 

@@ -213,7 +213,13 @@ std::vector<File> generate(const std::vector<Language>& languages, const Options
   int counter = 0;
   for (const Language& lang : languages) {
     std::vector<Variant> variants;
-    for (subtitles::EncodingId id : encodingsForGroup(lang.group)) variants.push_back({id, false});
+    if (options.anyFittingEncoding) {
+      for (const auto& e : subtitles::charsetCatalogue()) {
+        if (QString::fromLatin1(e.group) != QLatin1String("Unicode")) variants.push_back({e.identifier, false});
+      }
+    } else {
+      for (subtitles::EncodingId id : encodingsForGroup(lang.group)) variants.push_back({id, false});
+    }
     variants.insert(variants.end(), unicode.begin(), unicode.end());
     for (const Variant& v : variants) {
       // The sentences this encoding holds.
@@ -222,6 +228,7 @@ std::vector<File> generate(const std::vector<Language>& languages, const Options
         if (subtitles::encodeText(s, v.encoding)) pool << s;
       }
       if (pool.size() < 10) continue;  // the encoding does not fit the language
+      if (options.anyFittingEncoding && pool.size() * 2 < lang.sentences.size()) continue;
       for (int k = 0; k < options.filesPerVariant; ++k, ++counter) {
         int cues = 3;
         if (counter % options.threeCueEvery != 0) {

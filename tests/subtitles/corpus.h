@@ -51,6 +51,10 @@ struct Options {
   int filesPerVariant = 2;
   int threeCueEvery = 3;
   int maxCues = 400;
+  // false: the encodings of the language's own catalogue group; true: every
+  // catalogue encoding that holds at least half of the language's sentences
+  // (German in ISO-8859-2, Turkish in ISO-8859-3, ...).
+  bool anyFittingEncoding = false;
 };
 
 // Every fitting (language, encoding) pair, and every language in the ten
