@@ -339,7 +339,7 @@ double badness(const QString& text) {
       continue;
     }
     const bool mark = type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
-    if ((u_isalpha(c) && type != U_MODIFIER_LETTER) || mark) {
+    if ((u_isalpha(c) && (type != U_MODIFIER_LETTER || c >= 0x3000)) || mark) {
       UErrorCode status = U_ZERO_ERROR;
       UScriptCode script = uscript_getScript(c, &status);
       if (script == USCRIPT_INHERITED || script == USCRIPT_COMMON) script = prevScript;
@@ -608,10 +608,14 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   };
   const QString uName = uch.isEmpty() ? QString() : readingRule(canonicalName(uch), bytes, c1);
   QString iName;
+  int icuScore = 0;
   if (!uName.isEmpty()) add(uName, 0.05);
   for (const auto& [n, conf] : icu) {
     const QString name = readingRule(canonicalName(n), bytes, c1);
-    if (add(name, iName.isEmpty() ? 0.03 : 0.01) && iName.isEmpty()) iName = name;
+    if (add(name, iName.isEmpty() ? 0.03 : 0.01) && iName.isEmpty()) {
+      iName = name;
+      icuScore = conf;
+    }
   }
   for (const char* n : kMultiByte) add(readingRule(QString::fromLatin1(n), bytes, c1), 0);
   for (const char* n : kSingleByte) add(QString::fromLatin1(n), 0);
@@ -653,7 +657,12 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   // other reading comes within 0.1 of it, 93 % within 0.02 to 0.1, 74 % when
   // one comes closer; one that neither names, every time when it stands out
   // by 0.2. The rest is asked about.
-  if (best->badness < 0.3 && uAgrees && iAgrees && margin >= 0) confidence = 0.95f;
+  // ICU's score means something for the multi-byte encodings (it checks the
+  // byte sequences and counts common characters).
+  static const QStringList kMultiByteNames = {"GB18030", "Big5", "Big5-HKSCS", "windows-950",
+                                              "EUC-JP", "CP932", "windows-949", "EUC-TW"};
+  const bool icuSureOfMultiByte = iAgrees && kMultiByteNames.contains(best->name) && icuScore >= 50;
+  if (best->badness < 0.3 && uAgrees && iAgrees && (margin >= 0 || icuSureOfMultiByte)) confidence = 0.95f;
   else if (best->badness < 0.15 && iAgrees && margin >= 0) confidence = 0.9f;
   else if (best->badness < 0.05 && uAgrees && margin >= 0.02) confidence = 0.88f;
   else if (best->badness < 0.05 && margin >= 0.2) confidence = 0.85f;
