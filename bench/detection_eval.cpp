@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "platform/charset_detector.h"
+#include "subtitles/sub_converter.h"
 #include "subtitles/corpus.h"
 
 namespace {
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   for (const auto& f : files) totalBytes += f.bytes.size();
   std::printf("corpus: %zu files, %.1f MB, seed %u\n", files.size(), totalBytes / 1e6, options.seed);
 
-  platform::CharsetDetector detector;
+  auto detectorOwner = subtitles::makeSubtitleCharsetDetector();
+  platform::CharsetDetector& detector = *detectorOwner;
   Tally all, three, legacy;
   QMap<QString, Tally> byGroup;
   QMap<QString, int> confusions;

@@ -77,7 +77,8 @@ int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err
   out << "Subtitles of " << moviePath << " (name rule " << rule
       << (rule >= 0 && rule <= 2 ? QStringLiteral(", ") + kRuleNames[rule] : QString()) << "):\n";
   if (recorder.detections.empty() && !index) out << "  none found\n";
-  platform::CharsetDetector detector;
+  auto detectorOwner = subtitles::makeSubtitleCharsetDetector();
+  platform::CharsetDetector& detector = *detectorOwner;
   for (const auto& d : recorder.detections) {
     detector.analyzeContentsOfFile(d.path);
     out << "  " << d.path << '\n'

@@ -442,6 +442,13 @@ struct CharsetDetector::Impl {
 
   uchardet_t uchardet;
   UCharsetDetector* icu;
+  QStringList extraNames;
+  CharsetDetector::Decoder extraDecoder;
+
+  std::optional<QString> decode(const QByteArray& bytes, const QString& name) const {
+    if (extraDecoder && extraNames.contains(name)) return extraDecoder(bytes, name);
+    return decodeAs(bytes, name);
+  }
   QString name;
   float confidence = 0;
   QString explanation;
@@ -472,6 +479,11 @@ bool CharsetDetector::analyzeContentsOfFile(const QString& path) {
 void CharsetDetector::analyzeBytes(const QByteArray& bytes) {
   reset();
   impl_->decide(bytes);
+}
+
+void CharsetDetector::setExtraEncodings(const QStringList& names, Decoder decoder) {
+  impl_->extraNames = names;
+  impl_->extraDecoder = std::move(decoder);
 }
 
 QString CharsetDetector::MIMECharset() const { return impl_->name; }
@@ -601,7 +613,7 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
         return &c;
       }
     }
-    auto text = decodeAs(sample, n);
+    auto text = decode(sample, n);
     if (!text) return nullptr;
     candidates.push_back({n, *text, badness(*text), bonus});
     return &candidates.back();
@@ -619,6 +631,7 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   }
   for (const char* n : kMultiByte) add(readingRule(QString::fromLatin1(n), bytes, c1), 0);
   for (const char* n : kSingleByte) add(QString::fromLatin1(n), 0);
+  for (const QString& n : extraNames) add(n, 0);
 
   // The most plausible reading, the detectors' answers winning close calls.
   const Candidate* best = nullptr;
@@ -631,7 +644,7 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
                                      : QStringLiteral("%1 (%2 %)").arg(icu[0].first).arg(icu[0].second));
   if (!best) return;
   // The whole file must decode, not only the sample.
-  if (!decodeAs(bytes, best->name)) {
+  if (!decode(bytes, best->name)) {
     explanation += QStringLiteral("; %1 fails on the whole file").arg(best->name);
     return;
   }

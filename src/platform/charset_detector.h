@@ -24,7 +24,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -52,6 +54,14 @@ class CharsetDetector {
   // 0 to 1; 1 for certain answers, above 0.8 only when the answer can be used
   // without asking.
   float confidence() const;
+
+  // Strict decoding of bytes in an IANA-named encoding; none when invalid.
+  using Decoder = std::function<std::optional<QString>(const QByteArray&, const QString&)>;
+
+  // More encodings to weigh beside the built-in ones (ICU's and iconv's),
+  // decoded by `decoder`: the subtitle catalogue hands in its Mac OS Thai
+  // table this way.
+  void setExtraEncodings(const QStringList& names, Decoder decoder);
 
   // What each detector said, for the "--find-subtitles" command and the
   // evaluation: "uchardet: X; icu: Y (c); ..." Empty before an analysis.

@@ -71,12 +71,22 @@ bool writeUtf8(const QString& path, const QString& text) {
 
 }  // namespace
 
+std::unique_ptr<platform::CharsetDetector> makeSubtitleCharsetDetector() {
+  auto detector = std::make_unique<platform::CharsetDetector>();
+  detector->setExtraEncodings(
+      {QStringLiteral("x-mac-thai")},
+      [](const QByteArray& bytes, const QString& name) {
+        return decodeText(bytes, encodingForIanaName(name));
+      });
+  return detector;
+}
+
 SubConverter::SubConverter()
     : textSubFileExts_({QStringLiteral("utf"), QStringLiteral("utf8"), QStringLiteral("srt"),
                         QStringLiteral("ass"), QStringLiteral("smi"), QStringLiteral("txt"),
                         QStringLiteral("ssa"), QStringLiteral("smil"), QStringLiteral("jss"),
                         QStringLiteral("rt")}),
-      detector_(std::make_unique<platform::CharsetDetector>()) {
+      detector_(makeSubtitleCharsetDetector()) {
   detector_->reset();
 }
 

@@ -29,6 +29,12 @@ namespace subtitles {
 
 class SubConverter;
 
+// The charset detector as the subtitles use it: it also weighs the catalogue's
+// own Mac OS Thai table. (Not the Mac OS Arabic and Hebrew ones: their bytes
+// 0x80 to 0x9F hold Mac OS Roman's accented letters, so they make Western
+// text ambiguous; on the corpus they cost more questions than they win.)
+std::unique_ptr<platform::CharsetDetector> makeSubtitleCharsetDetector();
+
 // Part 5.1 SubConverterDelegate: told of every detection; returns a charset
 // name to use instead, or nothing (or an empty text) to keep the detected one.
 class SubConverterDelegate {

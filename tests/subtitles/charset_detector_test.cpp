@@ -1,4 +1,5 @@
 #include "platform/charset_detector.h"
+#include "subtitles/sub_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,8 @@ TEST(CharsetDetectorCorpus, MeetsTheTargetsOnASample) {
   ASSERT_LT(files.size(), 700u);
 
   int correct = 0, three = 0, threeCorrect = 0, sureWrong = 0, askedRight = 0;
-  CharsetDetector d;
+  auto owner = subtitles::makeSubtitleCharsetDetector();
+  CharsetDetector& d = *owner;
   QStringList wrong;
   for (const auto& f : files) {
     d.analyzeBytes(f.bytes);
