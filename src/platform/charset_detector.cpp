@@ -602,9 +602,9 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
     }
   }
 
-  const QByteArray sample = telling.left(telling.lastIndexOf('\n', 8192) + 1).isEmpty()
-                                ? telling.left(8192)
-                                : telling.left(telling.lastIndexOf('\n', 8192) + 1);
+  // The readings are weighed on the first 8 KiB of those lines, cut at a line end.
+  const qsizetype cut = telling.lastIndexOf('\n', 8192);
+  const QByteArray sample = cut > 0 ? telling.left(cut + 1) : telling.left(8192);
   std::vector<Candidate> candidates;
   auto add = [&](const QString& n, double bonus) -> Candidate* {
     for (Candidate& c : candidates) {
@@ -680,11 +680,6 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   else if (best->badness < 0.05 && uAgrees && margin >= 0.02) confidence = 0.88f;
   else if (best->badness < 0.05 && margin >= 0.2) confidence = 0.85f;
   else confidence = float(std::clamp(0.4 + margin * 0.3, 0.1, 0.8));
-  if (qEnvironmentVariableIsSet("SOLVIMEDIA_DETECTOR_DEBUG")) {
-    for (const Candidate& c : candidates) {
-      explanation += QStringLiteral("\n    %1 %2 %3 | %4").arg(c.name).arg(c.badness, 0, 'f', 2).arg(c.bonus).arg(c.sample.left(160).simplified());
-    }
-  }
   explanation += QStringLiteral("; reading as %1 agrees with %2; implausibility %3, next other reading %4")
                      .arg(best->name,
                           uAgrees && iAgrees ? QStringLiteral("both")
@@ -693,6 +688,14 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
                                              : QStringLiteral("neither"))
                      .arg(best->badness, 0, 'f', 2)
                      .arg(runnerUp > 1e8 ? QStringLiteral("none") : QString::number(runnerUp, 'f', 2));
+  // Every reading, for tuning (one line each after the first).
+  if (qEnvironmentVariableIsSet("SOLVIMEDIA_DETECTOR_DEBUG")) {
+    for (const Candidate& c : candidates) {
+      explanation += QStringLiteral("\n    %1 %2 %3 | %4")
+                         .arg(c.name, QString::number(c.badness, 'f', 2), QString::number(c.bonus),
+                              c.sample.left(160).simplified());
+    }
+  }
 }
 
 }  // namespace platform

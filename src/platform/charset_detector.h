@@ -64,7 +64,10 @@ class CharsetDetector {
   void setExtraEncodings(const QStringList& names, Decoder decoder);
 
   // What each detector said, for the "--find-subtitles" command and the
-  // evaluation: "uchardet: X; icu: Y (c); ..." Empty before an analysis.
+  // evaluation: "uchardet says X; ICU says Y (c %); reading as Z agrees with
+  // both; implausibility ..., next other reading ...". With the environment
+  // variable SOLVIMEDIA_DETECTOR_DEBUG set, every reading weighed follows on
+  // lines of its own. Empty before an analysis.
   QString explanation() const;
 
  private:

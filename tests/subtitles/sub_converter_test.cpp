@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +144,11 @@ struct NameRuleRow {
   bool found;
 };
 
+// A stable description (the default prints the row's bytes, pointers included).
+void PrintTo(const NameRuleRow& row, std::ostream* os) {
+  *os << "rule " << row.rule << ", " << row.entry << (row.found ? " found" : " not found");
+}
+
 class NameRules : public SubConverterTest, public ::testing::WithParamInterface<NameRuleRow> {};
 
 TEST_P(NameRules, DecideWhichEntriesBelongToTheMovie) {
@@ -158,7 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRuleRow{1, "MOVIE-cd1.txt", true}, NameRuleRow{1, "Other.srt", false},
                       NameRuleRow{1, "Movie.sub", false}, NameRuleRow{1, ".Movie.srt", true},
                       NameRuleRow{2, "Other.srt", true}, NameRuleRow{7, "Movie.srt", false},
-                      NameRuleRow{-1, "Movie.srt", false}));
+                      NameRuleRow{-1, "Movie.srt", false}),
+    [](const ::testing::TestParamInfo<NameRuleRow>& info) {
+      std::string name = "rule" + std::to_string(info.param.rule < 0 ? 9 : info.param.rule) + "_" +
+                         std::to_string(info.index) + "_";
+      for (const char* c = info.param.entry; *c; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      }
+      return name;
+    });
 
 TEST_F(SubConverterTest, ASubtitleInAFolderBelowIsNeverFound) {
   put("Movie.mkv", "");
