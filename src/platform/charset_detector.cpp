@@ -295,11 +295,14 @@ double badness(const QString& text) {
   int wordLen = 0, wordAscii = 0, wordHighLatin = 0;
   QHash<char16_t, int> latinLetters, cyrillicLetters;
   bool wordUpperHigh = false;
+  bool prevFinalForm = false;  // Greek final sigma or a Hebrew final letter
+  int wordTonos = 0;
   auto endWord = [&] {
     if (wordLen >= 3 && wordAscii == 0 && wordHighLatin == wordLen) bad += 0.5 * wordLen;
     // A word of one accented capital ("Ć" for the Italian "è").
     if (wordLen == 1 && wordAscii == 0 && wordUpperHigh) bad += 1;
-    wordLen = wordAscii = wordHighLatin = 0;
+    if (wordTonos > 1) bad += wordTonos - 1;  // a Greek word has one stress mark
+    wordLen = wordAscii = wordHighLatin = wordTonos = 0;
     wordUpperHigh = false;
   };
   for (qsizetype i = 0; i < n; ++i) {
@@ -352,6 +355,13 @@ double badness(const QString& text) {
       if (prevLetter && prevLower && upper) bad += 1;
       if (prevSymbol) bad += 1;
       if (!prevLetter && mark) bad += 1;
+      // Final forms end words: "ς" or "ם" inside a word is a wrong reading.
+      if (prevLetter && prevFinalForm) bad += 2;
+      prevFinalForm = c == 0x03C2 || c == 0x05DA || c == 0x05DD || c == 0x05DF || c == 0x05E3 ||
+                      c == 0x05E5;
+      if ((c >= 0x03AC && c <= 0x03AF) || c == 0x03CC || c == 0x03CD || c == 0x03CE ||
+          c == 0x0386 || (c >= 0x0388 && c <= 0x038F) || c == 0x0390 || c == 0x03B0)
+        ++wordTonos;
       if (wordLen == 0 && upper && isLatinLetterScript(script)) wordUpperHigh = true;
       if (c <= 0xFFFF && !mark) {
         if (script == USCRIPT_LATIN) ++latinLetters[char16_t(u_tolower(c))];
