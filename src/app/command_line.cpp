@@ -15,6 +15,9 @@
 #include "platform/preferences.h"
 
 namespace app {
+
+int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err);
+
 namespace {
 
 // One line each; keep them sorted by option.
@@ -23,6 +26,9 @@ const Subcommand kSubcommands[] = {
      "--contact-sheet FILE [OPTIONS]  write a PNG grid of thumbnails "
      "(--count N, --columns C, --width W, -o sheet.png)",
      runContactSheet},
+    {"--find-subtitles",
+     "--find-subtitles MOVIE           list MOVIE's subtitles with their charsets",
+     runFindSubtitles},
     {"--next-episode", "--next-episode FILE             print the next episode of FILE",
      runNextEpisodeCommand},
     {"--previous-episode", "--previous-episode FILE         print the previous episode of FILE",

@@ -1,0 +1,271 @@
+#include "subtitles/sub_converter.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/charset_detector.h"
+#include "platform/paths.h"
+
+namespace subtitles {
+namespace {
+
+// "name.ext" → "name"; "name" → "name"; ".hidden" → "" (as the platform's
+// path-extension rules: the last dot starts the extension).
+QString withoutExtension(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString extensionOf(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : fileName.mid(dot + 1);
+}
+
+QString lastComponent(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString parentOf(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return QStringLiteral(".");
+  return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// The path without its extension, but only within the last component.
+QString pathWithoutExtension(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return dot > slash ? path.left(dot) : path;
+}
+
+enum class Kind { None, File, Folder, Other };
+
+Kind kindAt(const QString& path) {
+  struct stat st {};
+  if (lstat(QFile::encodeName(path).constData(), &st) != 0) return Kind::None;
+  if (S_ISREG(st.st_mode)) return Kind::File;
+  if (S_ISDIR(st.st_mode)) return Kind::Folder;
+  return Kind::Other;
+}
+
+// Whether something stands at `path`, following links (as the platform's
+// file-exists check does).
+bool existsAt(const QString& path) {
+  struct stat st {};
+  return stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool writeUtf8(const QString& path, const QString& text) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray bytes = text.toUtf8();
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
+}  // namespace
+
+std::unique_ptr<platform::CharsetDetector> makeSubtitleCharsetDetector() {
+  auto detector = std::make_unique<platform::CharsetDetector>();
+  detector->setExtraEncodings(
+      {QStringLiteral("x-mac-thai")},
+      [](const QByteArray& bytes, const QString& name) {
+        return decodeText(bytes, encodingForIanaName(name));
+      });
+  return detector;
+}
+
+SubConverter::SubConverter()
+    : textSubFileExts_({QStringLiteral("utf"), QStringLiteral("utf8"), QStringLiteral("srt"),
+                        QStringLiteral("ass"), QStringLiteral("smi"), QStringLiteral("txt"),
+                        QStringLiteral("ssa"), QStringLiteral("smil"), QStringLiteral("jss"),
+                        QStringLiteral("rt")}),
+      detector_(makeSubtitleCharsetDetector()) {
+  detector_->reset();
+}
+
+SubConverter::~SubConverter() {
+  std::lock_guard lock(detectorMutex_);
+  detector_.reset();
+}
+
+void SubConverter::setWorkDirectory(const QString& path) {
+  clearWorkDirectory();
+  workDirectory_ = path;
+}
+
+QString SubConverter::conversionDirectory() const {
+  if (workDirectory_.isEmpty()) return {};
+  return workDirectory_ + QStringLiteral("/Subs");
+}
+
+void SubConverter::clearWorkDirectory() {
+  const QString folder = conversionDirectory();
+  if (folder.isEmpty()) return;
+  if (kindAt(folder) == Kind::Folder) {
+    QDir(folder).removeRecursively();
+  } else if (kindAt(folder) != Kind::None) {
+    QFile::remove(folder);
+  }
+}
+
+std::optional<QString> SubConverter::detect(const QString& path) {
+  std::lock_guard lock(detectorMutex_);
+  detector_->analyzeContentsOfFile(path);
+  std::optional<QString> name;
+  if (const QString detected = detector_->MIMECharset(); !detected.isEmpty()) name = detected;
+  if (delegate_) {
+    const float confidence = detector_->confidence();
+    const auto answer =
+        delegate_->subConverterDetectedFile(*this, path, name.value_or(QString()), confidence);
+    if (answer && !answer->isEmpty()) name = answer;
+  }
+  detector_->reset();
+  return name;
+}
+
+std::optional<QString> SubConverter::getCPOfTextSubtitle(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  if (!existsAt(path)) return std::nullopt;
+  if (QFileInfo(path).isDir()) return std::nullopt;
+  if (!textSubFileExts_.contains(extensionOf(lastComponent(path)).toLower())) return std::nullopt;
+  return detect(path);
+}
+
+SubCharsetMap SubConverter::getCPFromMoviePath(const QString& moviePath, int nameRule,
+                                               std::optional<QString>* vobSubIndex) {
+  SubCharsetMap result;
+  if (vobSubIndex) vobSubIndex->reset();
+  const QString folder = parentOf(moviePath);
+  const QString movieKey = withoutExtension(lastComponent(moviePath)).toLower();
+
+  // One pass over the folder's entries, top level only; the entry's own type
+  // from the listing, so nothing is looked up per entry that is not kept.
+  DIR* dir = opendir(QFile::encodeName(folder).constData());
+  if (!dir) return result;
+  const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  while (const dirent* entry = readdir(dir)) {
+    const char* raw = entry->d_name;
+    if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
+    unsigned char type = entry->d_type;
+    const QString name = QFile::decodeName(raw);
+    if (type == DT_UNKNOWN) {
+      switch (kindAt(prefix + name)) {
+        case Kind::File: type = DT_REG; break;
+        case Kind::Folder: type = DT_DIR; break;
+        default: type = DT_LNK; break;
+      }
+    }
+    if (type != DT_REG) continue;
+    const QString entryKey = withoutExtension(name).toLower();
+    bool keep = false;
+    switch (nameRule) {
+      case kSubNameRuleExact: keep = entryKey == movieKey; break;
+      case kSubNameRuleFuzzy: keep = entryKey.contains(movieKey); break;
+      case kSubNameRuleAll: keep = true; break;
+      default: keep = false; break;
+    }
+    if (!keep) continue;
+    const QString fullPath = prefix + name;
+    const QString ext = extensionOf(name).toLower();
+    if (textSubFileExts_.contains(ext)) {
+      if (auto charset = detect(fullPath)) result.insert(fullPath, *charset);
+    } else if (vobSubIndex && ext == QLatin1String("idx")) {
+      *vobSubIndex = fullPath;
+    }
+  }
+  closedir(dir);
+  return result;
+}
+
+std::optional<QString> SubConverter::readContentsFromSubFile(const QString& path,
+                                                             const std::optional<QString>&,
+                                                             EncodingId encoding) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return decodeText(bytes, encoding);
+}
+
+std::optional<QStringList> SubConverter::convertTextSubsAndEncodings(
+    const SubCharsetMap& subs, const std::optional<QString>& movieFile,
+    const std::optional<QString>& vobFile) {
+  if (workDirectory_.isEmpty()) return std::nullopt;
+  const QString folder = conversionDirectory();
+  const Kind kind = kindAt(folder);
+  if (kind == Kind::File || kind == Kind::Other) QFile::remove(folder);
+  if (kindAt(folder) != Kind::Folder && !QDir().mkpath(folder)) return std::nullopt;
+
+  QStringList list;
+  for (auto it = subs.cbegin(); it != subs.cend(); ++it) {
+    const QString& path = it.key();
+    const QString& charset = it.value();
+    if (charset.isEmpty()) continue;
+    EncodingId encoding = encodingForIanaName(charset);
+    if (encoding == kNoEncoding) continue;
+
+    QString target = folder + QLatin1Char('/') + lastComponent(path).replace(QLatin1Char(','), QLatin1Char('_'));
+    if (kindAt(target) == Kind::File) {
+      const QString base = pathWithoutExtension(target);
+      const QString ext = extensionOf(lastComponent(target));
+      for (long i = 0;; ++i) {
+        const QString candidate = base + QLatin1Char('.') + QString::number(i) + QLatin1Char('.') + ext;
+        const Kind k = kindAt(candidate);
+        if (k == Kind::None || k == Kind::Folder) {
+          target = candidate;
+          break;
+        }
+      }
+    }
+
+    // EUC-KR and Mac OS Korean are read as code page 949, their superset.
+    if (encoding == 2368 || encoding == 3) encoding = 1058;
+    auto text = readContentsFromSubFile(path, movieFile, encoding);
+    if (!text && encoding == 2563) text = readContentsFromSubFile(path, movieFile, 2566);
+    if (!text) continue;
+    if (writeUtf8(target, *text)) list << target;
+  }
+
+  if (vobFile && !vobFile->isEmpty()) {
+    const QString sub = pathWithoutExtension(*vobFile) + QStringLiteral(".sub");
+    if (existsAt(sub)) list << *vobFile;
+  }
+  return list;
+}
+
+std::optional<QString> SubConverter::mergeSubtitle(const QString& newSubPath,
+                                                   const QString& currentSubName) {
+  const QString folder = conversionDirectory();
+  if (folder.isEmpty() || currentSubName.isEmpty()) return std::nullopt;
+  const QString current = folder + QLatin1Char('/') + currentSubName;
+  if (kindAt(current) != Kind::File) return std::nullopt;
+
+  const auto charset = getCPOfTextSubtitle(newSubPath);
+  if (!charset) return std::nullopt;
+  const auto list = convertTextSubsAndEncodings({{newSubPath, *charset}}, std::nullopt, std::nullopt);
+  if (!list || list->isEmpty()) return std::nullopt;
+
+  const auto currentText = readContentsFromSubFile(current, std::nullopt, 134217984);
+  const auto newText = readContentsFromSubFile(list->first(), std::nullopt, 134217984);
+  if (!currentText || !newText) return std::nullopt;
+  const QString merged = *newText + QStringLiteral("\r\n\r\n") + *currentText;
+
+  QString outFolder = temporaryDirectory_.isEmpty() ? platform::temporaryFolder() : temporaryDirectory_;
+  if (outFolder.isEmpty()) outFolder = folder;
+  const QString newName = lastComponent(newSubPath);
+  const QString outName = QStringLiteral("%1_%2.merged.%3")
+                              .arg(withoutExtension(newName), withoutExtension(currentSubName),
+                                   extensionOf(newName));
+  const QString outPath = outFolder + QLatin1Char('/') + outName;
+  if (!writeUtf8(outPath, merged)) return std::nullopt;
+  return outPath;
+}
+
+}  // namespace subtitles
