@@ -1,5 +1,5 @@
 #pragma once
-// The charset detector (platform interface "UniversalDetector", Part 5.1):
+// The charset detector (a universal detector):
 // reads a file whole and names its text encoding with an IANA charset name and
 // a confidence from 0 to 1 that means something: the player uses an answer
 // without asking only above 0.8.

@@ -24,7 +24,7 @@ constexpr const char* kVietnameseNote =
     "no Mac OS Vietnamese table exists on Debian: Mac OS Roman, on which it is built, stands "
     "in; it lacks the Vietnamese letters";
 
-// Menu order of Part 5.2.
+// The order of the encoding menu.
 constexpr CharsetEntry kCatalogue[] = {
     {"Unicode (UTF-8)", 134217984, "Unicode", "UTF-8", "icu:UTF-8", nullptr},
     {"Unicode (UTF-16BE)", 268435712, "Unicode", "UTF-16BE", "icu:UTF-16BE", nullptr},

@@ -1,6 +1,6 @@
 #pragma once
-// The catalogue of sixty text encodings (Part 5.2) and the text conversion
-// behind it (Parts 5.1, 5.2).
+// The catalogue of sixty text encodings and the text conversion
+// behind it.
 //
 // An encoding is named by the desktop platform's 32-bit text-encoding
 // identifier (the number stored in "TextSubCharsetFallback" and carried by the
@@ -25,12 +25,12 @@ using EncodingId = std::uint32_t;
 inline constexpr EncodingId kNoEncoding = 0xFFFFFFFFu;
 
 struct CharsetEntry {
-  const char* label;       // "Western Europe (Windows-1252)" (localised for display)
-  EncodingId identifier;   // 1280
-  const char* group;       // "Western Europe"
-  const char* ianaName;    // "windows-1252"
-  const char* converter;   // "icu:windows-1252", "iconv:ISO-8859-16", "table:x-mac-arabic"
-  const char* note;        // nullptr, or how a substitute stands in for the real table
+  const char* label;      // "Western Europe (Windows-1252)" (localised for display)
+  EncodingId identifier;  // 1280
+  const char* group;      // "Western Europe"
+  const char* ianaName;   // "windows-1252"
+  const char* converter;  // "icu:windows-1252", "iconv:ISO-8859-16", "table:x-mac-arabic"
+  const char* note;       // nullptr, or how a substitute stands in for the real table
 };
 
 // The sixty rows in menu order. `isGroupStart` tells where a separator goes

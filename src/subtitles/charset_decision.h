@@ -1,11 +1,11 @@
 #pragma once
-// The decision on a detected charset (Part 5.2, algorithm B): a detection whose
+// The decision on a detected charset: a detection whose
 // confidence is above "TextSubCharsetConfidenceThresh" stands; otherwise the
 // user is asked (when "TextSubCharsetManual" is on) or the fallback
 // "TextSubCharsetFallback" is used; 4294967295 (cancel, no fallback) keeps the
 // detected name.
 //
-// The question itself (the dialog of Part 5.2) comes through `CharsetQuestion`;
+// The question itself (the encoding dialog) comes through `CharsetQuestion`;
 // until the dialog exists, `KeepDetectedCharsetQuestion` answers "cancel".
 //
 // Threads: `decideCharset` runs on the caller's thread; `CharsetDecider` reads
@@ -39,7 +39,7 @@ struct CharsetDecisionSettings {
 
 CharsetDecisionSettings charsetDecisionSettings(const platform::Preferences& preferences);
 
-// Part 5.2 algorithm A as seen from here: asks which encoding `path` has;
+// The encoding question as seen from here: asks which encoding `path` has;
 // returns the chosen identifier or kNoEncoding when cancelled.
 class CharsetQuestion {
  public:
@@ -56,13 +56,13 @@ class KeepDetectedCharsetQuestion final : public CharsetQuestion {
   }
 };
 
-// Algorithm B: the IANA name that replaces the detected one, or nothing to keep it.
+// The IANA name that replaces the detected one, or nothing to keep it.
 std::optional<QString> decideCharset(const QString& path, const QString& detectedName,
                                      float confidence, const CharsetDecisionSettings& settings,
                                      CharsetQuestion& question);
 
-// The SubConverterDelegate that the player controller installs (Part 3.2):
-// algorithm B over the preferences and a question.
+// The SubConverterDelegate that the player controller installs:
+// the decision over the preferences and a question.
 class CharsetDecider final : public SubConverterDelegate {
  public:
   CharsetDecider(platform::Preferences& preferences, CharsetQuestion& question)

@@ -1,5 +1,5 @@
 #pragma once
-// SubConverter (Part 5.1): finds the subtitle files that belong to a movie,
+// SubConverter: finds the subtitle files that belong to a movie,
 // detects their text encodings, writes UTF-8 copies into the conversion folder
 // "Subs" of the work folder, and merges two subtitle files.
 //
@@ -35,7 +35,7 @@ class SubConverter;
 // text ambiguous; on the corpus they cost more questions than they win.)
 std::unique_ptr<platform::CharsetDetector> makeSubtitleCharsetDetector();
 
-// Part 5.1 SubConverterDelegate: told of every detection; returns a charset
+// SubConverterDelegate: told of every detection; returns a charset
 // name to use instead, or nothing (or an empty text) to keep the detected one.
 class SubConverterDelegate {
  public:
@@ -71,21 +71,21 @@ class SubConverter {
   // Deletes the conversion folder with everything in it; errors are ignored.
   void clearWorkDirectory();
 
-  // Algorithm A: the charset of one text subtitle file, or nothing.
+  // The charset of one text subtitle file, or nothing.
   std::optional<QString> getCPOfTextSubtitle(const QString& path);
 
-  // Algorithm B: the movie's subtitle files by `nameRule` (0 exact, 1 fuzzy,
+  // The movie's subtitle files by `nameRule` (0 exact, 1 fuzzy,
   // 2 all) with their charsets. When `vobSubIndex` is given it is set to the
   // last ".idx" file found among the kept entries, or to nothing.
   SubCharsetMap getCPFromMoviePath(const QString& moviePath, int nameRule,
                                    std::optional<QString>* vobSubIndex = nullptr);
 
-  // Algorithm C: UTF-8 copies of the map's files in map order, then the index
+  // UTF-8 copies of the map's files in map order, then the index
   // when its ".sub" exists. Nothing without a work folder or when the
   // conversion folder cannot be made.
-  std::optional<QStringList> convertTextSubsAndEncodings(
-      const SubCharsetMap& subs, const std::optional<QString>& movieFile,
-      const std::optional<QString>& vobFile);
+  std::optional<QStringList> convertTextSubsAndEncodings(const SubCharsetMap& subs,
+                                                         const std::optional<QString>& movieFile,
+                                                         const std::optional<QString>& vobFile);
 
   // The whole file decoded in `encoding`, or nothing when it cannot be read or
   // the bytes are not valid in it. `movieFile` is not used.
@@ -93,7 +93,7 @@ class SubConverter {
                                                  const std::optional<QString>& movieFile,
                                                  EncodingId encoding);
 
-  // Algorithm D: merges `newSubPath` into the copy of `currentSubName` in the
+  // Merges `newSubPath` into the copy of `currentSubName` in the
   // conversion folder; the merged file's path, or nothing.
   std::optional<QString> mergeSubtitle(const QString& newSubPath, const QString& currentSubName);
 
@@ -104,7 +104,7 @@ class SubConverter {
   void setTemporaryDirectory(const QString& path) { temporaryDirectory_ = path; }
 
  private:
-  // Algorithm A step 3 under the detector's lock.
+  // The detection step under the detector's lock.
   std::optional<QString> detect(const QString& path);
 
   QSet<QString> textSubFileExts_;

@@ -119,8 +119,8 @@ QString File::label() const {
 
 std::vector<Language> loadLanguages(int filesPerLanguage, QStringList* missing) {
   std::vector<Language> result;
-  for (const LanguageSpec& spec : kLanguages) {
-    Language lang{QString::fromLatin1(spec.code), QString::fromLatin1(spec.group), {}, {}};
+  for (const LanguageSpec& entry : kLanguages) {
+    Language lang{QString::fromLatin1(entry.code), QString::fromLatin1(entry.group), {}, {}};
     QDir dir(QStringLiteral("/usr/share/locale/%1/LC_MESSAGES").arg(lang.code));
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*.mo")}, QDir::Files, QDir::Size);
     QFileInfoList chosen;
