@@ -13,6 +13,7 @@
 #include "platform/main_thread.h"
 #include "platform/paths.h"
 #include "platform/usage_events.h"
+#include "subtitles/playback_subtitles.h"
 
 namespace engine {
 namespace {
@@ -47,7 +48,7 @@ std::uint64_t bytesPerPixel(std::uint32_t pixelFormat) {
   return 4;
 }
 
-CoreController::CoreController() {
+CoreController::CoreController() : subConv_(std::make_unique<subtitles::SubConverter>()) {
   movieInfo_.resetWithParameterManager(&pm_);
   SetPlayerProto(this);
 }
@@ -104,9 +105,7 @@ DisplayHost* CoreController::displayHost() const {
 
 bool CoreController::usingGLView() const { return glView_ && glView_->hasSuperview(); }
 
-void CoreController::setWorkDirectory(const QString& path) {
-  if (subConv_) subConv_->setWorkDirectory(path);
-}
+void CoreController::setWorkDirectory(const QString& path) { subConv_->setWorkDirectory(path); }
 
 void CoreController::playMedia(const QString& path) {
   SV_LOG_INFO("Play media, cur state: %s, media path: %@", stateName(state_), path);
@@ -120,7 +119,7 @@ void CoreController::playMedia(const QString& path) {
   platform::reportEvent("play_media", {{"Media Ext", mediaExtension(path)}});
   const bool local = platform::isLocalPath(path);
   fileEnded_ = false;
-  if (subConv_) subConv_->clearWorkDirectory();
+  subConv_->clearWorkDirectory();
   prepareSubtitles(path);
   if (auto* app = app_.load(); !local && app) app->showWaitPanel(platform::localized("Loading..."));
 
@@ -161,26 +160,15 @@ void CoreController::playMedia(const QString& path) {
 }
 
 void CoreController::prepareSubtitles(const QString& path) {
-  if (!pm_.guessSubCP() || !subConv_) return;
-  // The subtitle search reads the folder: skip web and FTP mounts, and
-  // paths whose file system cannot be queried (URLs).
+  // The subtitle search reads the folder: skip web and FTP mounts, and paths
+  // whose file system cannot be queried (URLs).
   const std::optional<QString> type = platform::fileSystemTypeOf(path);
-  if (!type) return;
-  const QString cls = platform::networkClassOfFileSystem(*type);
-  if (cls == "web" || cls == "ftp") return;
-
-  pm_.setSubCP(QStringLiteral("UTF-8"));
-  const SubtitleSource::Found found =
-      subConv_->getCPFromMoviePath(path, pm_.subNameRule(), /*alsoFindVobSub=*/true);
-  QStringList converted;
-  if (!found.textSubs.isEmpty() || found.vobSubIndex) {
-    converted = subConv_->convertTextSubsAndEncodings(found, path);
-  }
-  if (!converted.isEmpty()) {
-    pm_.setTextSubs(converted);
-  } else if (!found.encodings.isEmpty() && !found.encodings.first().isEmpty()) {
-    pm_.setSubCP(found.encodings.first());
-  }
+  const QString cls = type ? platform::networkClassOfFileSystem(*type) : QString();
+  const bool search = pm_.guessSubCP() && type && cls != "web" && cls != "ftp";
+  const subtitles::PlaybackSubtitles found = subtitles::prepareSubtitlesForPlayback(
+      *subConv_, path, pm_.subNameRule(), search, pm_.subCP().value_or(QString()));
+  if (found.searched) pm_.setSubCP(found.subCP);
+  if (!found.textSubs.isEmpty()) pm_.setTextSubs(found.textSubs);
 }
 
 void CoreController::configureHandle(mpv_handle* mpv) {
@@ -297,7 +285,7 @@ void CoreController::playerCoreHasTerminated(bool forced) {
   if (auto* d = delegate_.load()) d->playbackWillStop(this);
   state_ = kStateStopped;
   stopTimePoll();
-  if (subConv_) subConv_->clearWorkDirectory();
+  subConv_->clearWorkDirectory();
   movieInfo_.resetWithParameterManager(nullptr);
   if (auto* d = delegate_.load()) {
     d->playbackStopped(this, {{kPlayStoppedByForceKey, forced},

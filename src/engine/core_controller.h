@@ -37,6 +37,7 @@
 #include "engine/movie_info.h"
 #include "parameters/parameter_manager.h"
 #include "platform/serial_queue.h"
+#include "subtitles/sub_converter.h"
 
 struct mpv_event;
 
@@ -92,7 +93,8 @@ class CoreController : public EnginePlayer {
   void setDispDelegate(CoreDisplayDelegate* d) { dispDelegate_ = d; }
   CoreControllerDelegate* delegate() const { return delegate_; }
   void setApplicationHooks(ApplicationHooks* h) { app_ = h; }
-  void setSubtitleSource(SubtitleSource* s) { subConv_ = s; }
+  // Told of every detected subtitle charset; may replace it (not owned).
+  void setSubConverterDelegate(subtitles::SubConverterDelegate* d) { subConv_->setDelegate(d); }
   // Observer of the media model's changes (key path, new value, kind).
   void setModelObserver(ChangeObserver observer);
 
@@ -163,7 +165,7 @@ class CoreController : public EnginePlayer {
   std::atomic<std::int32_t> state_{kStateStopped};
   MovieInfo movieInfo_;
   parameters::ParameterManager pm_;
-  SubtitleSource* subConv_ = nullptr;
+  std::unique_ptr<subtitles::SubConverter> subConv_;  // main thread
   std::atomic<CoreDisplayDelegate*> dispDelegate_{nullptr};
   std::atomic<CoreControllerDelegate*> delegate_{nullptr};
   // Set on the main thread, read on the "mpv" queue too; the hand-over runs

@@ -104,20 +104,4 @@ class ApplicationHooks {
   virtual void onPlaybackUnpaused() = 0;
 };
 
-// Finds and converts a movie's subtitle files (the subtitle converter).
-class SubtitleSource {
- public:
-  virtual ~SubtitleSource() = default;
-  virtual void setWorkDirectory(const QString& path) = 0;
-  virtual void clearWorkDirectory() = 0;
-  struct Found {
-    QStringList textSubs;                // paths, in order
-    QStringList encodings;               // one per text subtitle; may hold ""
-    std::optional<QString> vobSubIndex;  // the .idx whose .sub exists
-  };
-  virtual Found getCPFromMoviePath(const QString& moviePath, int nameRule, bool alsoFindVobSub) = 0;
-  // UTF-8 copies of `found`, in order; empty when nothing was converted.
-  virtual QStringList convertTextSubsAndEncodings(const Found& found, const QString& movieFile) = 0;
-};
-
 }  // namespace engine

@@ -16,14 +16,19 @@ QList<EngineSetting> translateOption(const QString& name, const QString& value,
     return {{"cache", "yes"}, {"demuxer-max-bytes", value + "KiB"}};
   }
   if (name == "cache-backbuffer") return {{"demuxer-max-back-bytes", value + "KiB"}};
-  if (name == "sub-file") return {{"sub-files-append", value}};
-  if (name == "audio-file") return {{"audio-files-append", value}};
+  // One entry of a list option now (isListOption): the list is set at once.
+  if (name == "sub-file") return {{"sub-files", value}};
+  if (name == "audio-file") return {{"audio-files", value}};
   if (name == "keepaspect" && value.isEmpty()) return {{"keepaspect", "yes"}};
   if (name == "no-keepaspect" && value.isEmpty()) return {{"keepaspect", "no"}};
   if (name == "hwdec" && value == "videotoolbox") return {{"hwdec", "auto-safe"}};
   if (name == "video-aspect") return {{"video-aspect-override", value}};
   if (value.isEmpty()) return {{name, "yes"}};  // a bare switch
   return {{name, value}};
+}
+
+bool isListOption(const QString& engineName) {
+  return engineName == "sub-files" || engineName == "audio-files";
 }
 
 QString translatePropertyName(const QString& name) {

@@ -25,6 +25,11 @@ struct EngineSetting {
 QList<EngineSetting> translateOption(const QString& name, const QString& value,
                                      bool compatibleRenderer);
 
+// True for the libmpv options that take a list of paths ("sub-files",
+// "audio-files"): each translated entry adds one path, and the whole list is
+// set in one call.
+bool isListOption(const QString& engineName);
+
 // A property name of the player's vocabulary as libmpv 0.35 calls it.
 QString translatePropertyName(const QString& name);
 

@@ -1,6 +1,7 @@
 #include "engine/mpv_calls.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <vector>
 
 #include "engine/engine_extensions.h"
@@ -97,8 +98,41 @@ int setStringOption(mpv_handle* mpv, const QString& name, const QString& value) 
   return last;
 }
 
+namespace {
+
+// Sets a path-list option from its entries as one node array: paths may hold
+// any character, so no separator is safe.
+int setListOption(mpv_handle* mpv, const QString& name, const QStringList& entries) {
+  std::vector<QByteArray> utf8;
+  for (const QString& e : entries) utf8.push_back(e.toUtf8());
+  std::vector<mpv_node> nodes(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    nodes[i].format = MPV_FORMAT_STRING;
+    nodes[i].u.string = utf8[i].data();
+  }
+  mpv_node_list list{static_cast<int>(nodes.size()), nodes.data(), nullptr};
+  mpv_node node{};
+  node.format = MPV_FORMAT_NODE_ARRAY;
+  node.u.list = &list;
+  return checkError(mpv_set_option(mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node));
+}
+
+}  // namespace
+
 void applyOptions(mpv_handle* mpv, const QList<parameters::MpvOption>& options) {
-  for (const auto& option : options) setStringOption(mpv, option.name, option.params.value_or(""));
+  QMap<QString, QStringList> lists;  // kept in their order, set after the rest
+  const bool compatible = compatibleRendererForced();
+  for (const auto& option : options) {
+    for (const EngineSetting& s :
+         translateOption(option.name, option.params.value_or(""), compatible)) {
+      if (isListOption(s.name)) {
+        lists[s.name] << s.value;
+      } else {
+        checkError(mpv_set_option_string(mpv, s.name.toUtf8(), s.value.toUtf8()));
+      }
+    }
+  }
+  for (auto it = lists.begin(); it != lists.end(); ++it) setListOption(mpv, it.key(), it.value());
 }
 
 int command(mpv_handle* mpv, const QStringList& words) {

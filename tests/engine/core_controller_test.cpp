@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <mpv/client.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
@@ -362,6 +364,34 @@ TEST_F(EngineSession, RapidOpenAndStopCycles) {
   }
   EXPECT_EQ(log_.count("opened"), kCycles);
   EXPECT_EQ(log_.count("stopped"), kCycles);
+}
+
+// A subtitle file beside the movie in a legacy encoding reaches the engine as
+// a UTF-8 copy from the work folder.
+TEST_F(EngineSession, SubtitlesBesideTheMovieArePlayedAsUtf8Copies) {
+  const QString folder = home_.path() + "/Show";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(testsupport::clipWithChaptersAndSubtitles(), folder + "/Movie.mkv"));
+  const QString text = QString::fromUtf8(
+      "1\n00:00:00,000 --> 00:00:01,000\n你好，世界。今天天气很好，我们一起去公园散步吧。\n\n"
+      "2\n00:00:01,000 --> "
+      "00:00:02,000\n这部电影的字幕是用国标码写的，播放器会把它转换成统一码。\n\n"
+      "3\n00:00:02,000 --> 00:00:03,000\n谢谢观看，下次再见！\n");
+  QProcess iconv;
+  iconv.start("iconv", {"-f", "UTF-8", "-t", "GBK", "-o", folder + "/Movie.srt"});
+  iconv.write(text.toUtf8());
+  iconv.closeWriteChannel();
+  ASSERT_TRUE(iconv.waitForFinished());
+  core_->setWorkDirectory(home_.path() + "/work");
+
+  playToStart(folder + "/Movie.mkv", /*unpause=*/false);
+  EXPECT_EQ(core_->movieInfo().subInfo().size(), 3)
+      << core_->movieInfo().subInfo().join("|").toStdString();
+  const QStringList copies = QDir(home_.path() + "/work/Subs").entryList(QDir::Files);
+  ASSERT_EQ(copies.size(), 1);
+  QFile copy(home_.path() + "/work/Subs/" + copies.first());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(copy.readAll()).remove(QChar(0xFEFF)).remove('\r'), text);
 }
 
 TEST_F(EngineSession, AudioOnlyMediaStartsByItself) {
