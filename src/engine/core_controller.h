@@ -73,6 +73,14 @@ class CoreController : public EnginePlayer {
   // Stops the playback; the end arrives as playbackWillStop/playbackStopped.
   void performStop();
 
+  // Adds a subtitle file to the running playback: a text file goes as a UTF-8
+  // copy, an .idx/.sub pair as VobSub; the model then lists it as current.
+  // Main thread; the engine work is queued.
+  void loadSubFile(const QString& path);
+  // Merges `path` into the current subtitle (or loads it alone when there is
+  // none) and loads the result. False when nothing could be loaded.
+  bool mergeSubtitleToCurrentSub(const QString& path);
+
   // "time-pos" read now, in seconds; 0 without a running playback.
   float getCurrentTime();
 

@@ -394,6 +394,26 @@ TEST_F(EngineSession, SubtitlesBesideTheMovieArePlayedAsUtf8Copies) {
   EXPECT_EQ(QString::fromUtf8(copy.readAll()).remove(QChar(0xFEFF)).remove('\r'), text);
 }
 
+TEST_F(EngineSession, ASubtitleFileAddedWhilePlayingBecomesTheCurrentTrack) {
+  core_->setWorkDirectory(home_.path() + "/work");
+  playToStart(testsupport::clipWithChaptersAndSubtitles(), /*unpause=*/false);
+  const QString extra = home_.path() + "/extra.srt";
+  QFile f(extra);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("1\n00:00:00,000 --> 00:00:02,000\nAdded while playing\n");
+  f.close();
+  bool flaggedDuringChange = false;
+  core_->setModelObserver([&](const QString& key, const QVariant&, int) {
+    if (key == "movieInfo.subInfo") flaggedDuringChange = core_->isLoadingExtSub();
+  });
+  core_->loadSubFile(extra);
+  ASSERT_TRUE(processEventsUntil([&] { return core_->movieInfo().subInfo().size() == 3; }));
+  EXPECT_EQ(core_->movieInfo().playingInfo().currentSubID(), 2);
+  EXPECT_TRUE(flaggedDuringChange);
+  EXPECT_FALSE(core_->isLoadingExtSub());
+  EXPECT_TRUE(logText().contains("sub-add "));
+}
+
 TEST_F(EngineSession, AudioOnlyMediaStartsByItself) {
   core_->playMedia(testsupport::audioOnlyClip());
   ASSERT_TRUE(waitFor("started"));
