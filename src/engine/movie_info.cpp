@@ -13,7 +13,13 @@ QString trackDescription(std::int32_t id, const std::optional<QString>& name,
   return QStringLiteral("%1: %2").arg(id).arg(shown);
 }
 
-QVariant optionalNumber(std::optional<std::int32_t> v) {
+template <class T>
+QVariant toVariant(const T& v) {
+  return QVariant::fromValue(v);
+}
+
+// An absent track id reports as no value.
+QVariant toVariant(const std::optional<std::int32_t>& v) {
   return v ? QVariant::fromValue(*v) : QVariant();
 }
 
@@ -36,6 +42,12 @@ void PlayingInfo::report(const char* key, const QVariant& value) const {
   }
 }
 
+template <class T>
+void PlayingInfo::assign(T& field, const T& value, const char* key) {
+  field = value;
+  report(key, toVariant(value));
+}
+
 void PlayingInfo::resetWithParameterManager(const parameters::ParameterManager& pm) {
   currentChapter_ = 0;  // silently, as nothing observes it
   setAudioBalance(0);
@@ -54,66 +66,38 @@ void PlayingInfo::resetWithParameterManager(const parameters::ParameterManager& 
 }
 
 void PlayingInfo::setCurrentChapter(std::uint8_t v) {
-  currentChapter_ = v;
-  report("currentChapter", v);
+  assign(currentChapter_, v, "currentChapter");
 }
-void PlayingInfo::setCurrentTime(double v) {
-  currentTime_ = v;
-  report("currentTime", v);
-}
+void PlayingInfo::setCurrentTime(double v) { assign(currentTime_, v, "currentTime"); }
 void PlayingInfo::setCurrentAudioID(std::optional<std::int32_t> v) {
-  currentAudioID_ = v;
-  report("currentAudioID", optionalNumber(v));
+  assign(currentAudioID_, v, "currentAudioID");
 }
 void PlayingInfo::setCurrentVideoID(std::optional<std::int32_t> v) {
-  currentVideoID_ = v;
-  report("currentVideoID", optionalNumber(v));
+  assign(currentVideoID_, v, "currentVideoID");
 }
 void PlayingInfo::setCurrentSubID(std::optional<std::int32_t> v) {
-  currentSubID_ = v;
-  report("currentSubID", optionalNumber(v));
+  assign(currentSubID_, v, "currentSubID");
 }
-void PlayingInfo::setVolume(float v) {
-  volume_ = v;
-  report("volume", v);
-}
-void PlayingInfo::setAudioBalance(float v) {
-  audioBalance_ = v;
-  report("audioBalance", v);
-}
-void PlayingInfo::setMute(bool v) {
-  mute_ = v;
-  report("mute", v);
-}
-void PlayingInfo::setAudioDelay(double v) {
-  audioDelay_ = v;
-  report("audioDelay", v);
-}
-void PlayingInfo::setSubDelay(double v) {
-  subDelay_ = v;
-  report("subDelay", v);
-}
-void PlayingInfo::setSubPos(float v) {
-  subPos_ = v;
-  report("subPos", v);
-}
-void PlayingInfo::setSubScale(float v) {
-  subScale_ = v;
-  report("subScale", v);
-}
-void PlayingInfo::setSpeed(float v) {
-  speed_ = v;
-  report("speed", v);
-}
-void PlayingInfo::setCachingPercent(double v) {
-  cachingPercent_ = v;
-  report("cachingPercent", v);
-}
+void PlayingInfo::setVolume(float v) { assign(volume_, v, "volume"); }
+void PlayingInfo::setAudioBalance(float v) { assign(audioBalance_, v, "audioBalance"); }
+void PlayingInfo::setMute(bool v) { assign(mute_, v, "mute"); }
+void PlayingInfo::setAudioDelay(double v) { assign(audioDelay_, v, "audioDelay"); }
+void PlayingInfo::setSubDelay(double v) { assign(subDelay_, v, "subDelay"); }
+void PlayingInfo::setSubPos(float v) { assign(subPos_, v, "subPos"); }
+void PlayingInfo::setSubScale(float v) { assign(subScale_, v, "subScale"); }
+void PlayingInfo::setSpeed(float v) { assign(speed_, v, "speed"); }
+void PlayingInfo::setCachingPercent(double v) { assign(cachingPercent_, v, "cachingPercent"); }
 
 MovieInfo::MovieInfo() : playingInfo_(&observer_) {}
 
 void MovieInfo::report(const QString& key, const QVariant& value, int kind) const {
   if (observer_) observer_(QStringLiteral("movieInfo.") + key, value, kind);
+}
+
+template <class T>
+void MovieInfo::assign(T& field, const T& value, const char* key) {
+  field = value;
+  report(QLatin1String(key), toVariant(value));
 }
 
 void MovieInfo::resetWithParameterManager(const parameters::ParameterManager* pm) {
@@ -144,18 +128,9 @@ const VideoInfo* MovieInfo::videoInfoForID(std::optional<std::int32_t> id) const
   return nullptr;
 }
 
-void MovieInfo::setDemuxer(const QString& v) {
-  demuxer_ = v;
-  report("demuxer", v);
-}
-void MovieInfo::setLength(float v) {
-  length_ = v;
-  report("length", v);
-}
-void MovieInfo::setSeekable(bool v) {
-  seekable_ = v;
-  report("seekable", v);
-}
+void MovieInfo::setDemuxer(const QString& v) { assign(demuxer_, v, "demuxer"); }
+void MovieInfo::setLength(float v) { assign(length_, v, "length"); }
+void MovieInfo::setSeekable(bool v) { assign(seekable_, v, "seekable"); }
 void MovieInfo::setMetaDataValue(const QString& key, const QVariant& value) {
   metaData_.insert(key, value);
   report("metaData", metaData_);

@@ -112,6 +112,9 @@ class PlayingInfo {
 
  private:
   void report(const char* key, const QVariant& value) const;
+  // Sets a field and reports its new value.
+  template <class T>
+  void assign(T& field, const T& value, const char* key);
 
   const ChangeObserver* observer_;
   std::uint8_t currentChapter_ = 0;
@@ -171,6 +174,8 @@ class MovieInfo {
 
  private:
   void report(const QString& key, const QVariant& value, int kind = kChangeSetting) const;
+  template <class T>
+  void assign(T& field, const T& value, const char* key);
 
   ChangeObserver observer_;
   QString demuxer_ = QStringLiteral("unknown");
