@@ -16,8 +16,6 @@
 
 namespace app {
 
-int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err);
-
 namespace {
 
 // One line each; keep them sorted by option.
