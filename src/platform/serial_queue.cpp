@@ -35,10 +35,12 @@ bool SerialQueue::sync(const Task& task) {
     task();
     return true;
   }
+  // The queue runs its own copy of the task: nothing on this thread's stack
+  // is read by the queue but the three completion fields below.
   std::mutex doneMutex;
   std::condition_variable doneCv;
   bool done = false;
-  bool queued = async([&] {
+  bool queued = async([&doneMutex, &doneCv, &done, task] {
     task();
     std::lock_guard lock(doneMutex);
     done = true;
