@@ -382,20 +382,20 @@ TEST_F(EngineSession, SubtitlesBesideTheMovieArePlayedAsUtf8Copies) {
   iconv.write(text.toUtf8());
   iconv.closeWriteChannel();
   ASSERT_TRUE(iconv.waitForFinished());
-  core_->setWorkDirectory(home_.path() + "/work");
+  core_->setWorkDirectory(home_.path() + "/work-folder");
 
   playToStart(folder + "/Movie.mkv", /*unpause=*/false);
   EXPECT_EQ(core_->movieInfo().subInfo().size(), 3)
       << core_->movieInfo().subInfo().join("|").toStdString();
-  const QStringList copies = QDir(home_.path() + "/work/Subs").entryList(QDir::Files);
+  const QStringList copies = QDir(home_.path() + "/work-folder/Subs").entryList(QDir::Files);
   ASSERT_EQ(copies.size(), 1);
-  QFile copy(home_.path() + "/work/Subs/" + copies.first());
+  QFile copy(home_.path() + "/work-folder/Subs/" + copies.first());
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(copy.readAll()).remove(QChar(0xFEFF)).remove('\r'), text);
 }
 
 TEST_F(EngineSession, ASubtitleFileAddedWhilePlayingBecomesTheCurrentTrack) {
-  core_->setWorkDirectory(home_.path() + "/work");
+  core_->setWorkDirectory(home_.path() + "/work-folder");
   playToStart(testsupport::clipWithChaptersAndSubtitles(), /*unpause=*/false);
   const QString extra = home_.path() + "/extra.srt";
   QFile f(extra);

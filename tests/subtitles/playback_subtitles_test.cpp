@@ -15,7 +15,7 @@ class PlaybackSubtitlesTest : public ::testing::Test {
   void SetUp() override {
     movies_ = dir_.path() + "/movies";
     ASSERT_TRUE(QDir().mkpath(movies_));
-    converter_.setWorkDirectory(dir_.path() + "/work");
+    converter_.setWorkDirectory(dir_.path() + "/work-folder");
     converter_.setTemporaryDirectory(dir_.path());
   }
   QString put(const QString& name, const QByteArray& bytes) {
@@ -24,7 +24,7 @@ class PlaybackSubtitlesTest : public ::testing::Test {
     f.write(bytes);
     return f.fileName();
   }
-  QString subs() const { return dir_.path() + "/work/Subs"; }
+  QString subs() const { return dir_.path() + "/work-folder/Subs"; }
 
   QTemporaryDir dir_;
   QString movies_;
