@@ -1,10 +1,9 @@
 #include "platform/charset_detector.h"
 
-#include <iconv.h>
 #include <uchardet/uchardet.h>
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
-#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/uscript.h>
 
@@ -18,6 +17,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/iconv_text.h"
 
 namespace platform {
 namespace {
@@ -69,41 +70,6 @@ std::optional<QString> icuDecode(const QByteArray& bytes, const char* name, bool
   return out;
 }
 
-// Opened iconv descriptors, one set per thread (iconv_open loads a module).
-class IconvCache {
- public:
-  ~IconvCache() {
-    for (auto& [name, cd] : descriptors_) {
-      if (cd != iconv_t(-1)) iconv_close(cd);
-    }
-  }
-  iconv_t get(const char* name) {
-    auto [it, inserted] = descriptors_.try_emplace(name, iconv_t(-1));
-    if (inserted) it->second = iconv_open("UTF-16LE", name);
-    if (it->second != iconv_t(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-    return it->second;
-  }
-
- private:
-  std::unordered_map<std::string, iconv_t> descriptors_;
-};
-
-std::optional<QString> iconvDecode(const QByteArray& bytes, const char* name) {
-  thread_local IconvCache cache;
-  iconv_t cd = cache.get(name);
-  if (cd == iconv_t(-1)) return std::nullopt;
-  QByteArray out;
-  out.resize(bytes.size() * 4 + 32);
-  char* in = const_cast<char*>(bytes.constData());
-  size_t inLeft = size_t(bytes.size());
-  char* o = out.data();
-  size_t oLeft = size_t(out.size());
-  const bool ok = iconv(cd, &in, &inLeft, &o, &oLeft) != size_t(-1) && inLeft == 0;
-  if (!ok) return std::nullopt;
-  return QString(reinterpret_cast<const QChar*>(out.constData()),
-                 (out.size() - qsizetype(oLeft)) / 2);
-}
-
 // NFC through ICU (QString::normalized is slow on long texts).
 QString composed(const QString& text) {
   UErrorCode status = U_ZERO_ERROR;
@@ -111,9 +77,9 @@ QString composed(const QString& text) {
   if (U_FAILURE(status)) return text;
   QString out;
   out.resize(text.size() + 16);
-  const int32_t n = unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.constData()),
-                                     int32_t(text.size()), reinterpret_cast<UChar*>(out.data()),
-                                     int32_t(out.size()), &status);
+  const int32_t n =
+      unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.constData()), int32_t(text.size()),
+                       reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &status);
   if (U_FAILURE(status)) return text;  // NFC never grows a text by more than that
   out.resize(n);
   return out;
@@ -131,11 +97,11 @@ std::optional<QString> decodeAs(const QByteArray& bytes, const QString& iana) {
   const QByteArray latin = iana.toLatin1();
   std::optional<QString> text;
   if (decodedByIconv(iana)) {
-    text = iconvDecode(bytes, latin.constData());
+    text = platform::iconvDecode(bytes, latin.constData());
   } else {
     bool known = false;
     text = icuDecode(bytes, latin.constData(), &known);
-    if (!known) text = iconvDecode(bytes, latin.constData());
+    if (!known) text = platform::iconvDecode(bytes, latin.constData());
   }
   if (text && iana == QLatin1String("windows-1258")) *text = composed(*text);
   return text;
@@ -147,15 +113,30 @@ std::optional<QString> decodeAs(const QByteArray& bytes, const QString& iana) {
 // detector answers with.
 QString canonicalName(const QString& raw) {
   static const QHash<QString, QString> names = {
-      {"ASCII", "UTF-8"}, {"UTF-8", "UTF-8"},
-      {"BIG5", "Big5"}, {"SHIFT_JIS", "Shift_JIS"}, {"MAC-CENTRALEUROPE", "x-mac-centraleurroman"},
-      {"MAC-CYRILLIC", "x-mac-cyrillic"}, {"X-MAC-CYRILLIC", "x-mac-cyrillic"},
-      {"UHC", "windows-949"}, {"CP949", "windows-949"}, {"HZ-GB-2312", "HZ-GB-2312"},
-      {"GB2312", "GB18030"}, {"GBK", "GB18030"}, {"GB18030", "GB18030"},
-      {"ISO-8859-8-I", "ISO-8859-8"}, {"IBM866", "IBM866"}, {"IBM855", "IBM855"},
-      {"IBM852", "IBM852"}, {"TIS-620", "TIS-620"}, {"VISCII", "VISCII"},
-      {"EUC-TW", "EUC-TW"}, {"EUC-JP", "EUC-JP"}, {"EUC-KR", "EUC-KR"},
-      {"KOI8-R", "KOI8-R"}, {"KOI8-U", "KOI8-U"},
+      {"ASCII", "UTF-8"},
+      {"UTF-8", "UTF-8"},
+      {"BIG5", "Big5"},
+      {"SHIFT_JIS", "Shift_JIS"},
+      {"MAC-CENTRALEUROPE", "x-mac-centraleurroman"},
+      {"MAC-CYRILLIC", "x-mac-cyrillic"},
+      {"X-MAC-CYRILLIC", "x-mac-cyrillic"},
+      {"UHC", "windows-949"},
+      {"CP949", "windows-949"},
+      {"HZ-GB-2312", "HZ-GB-2312"},
+      {"GB2312", "GB18030"},
+      {"GBK", "GB18030"},
+      {"GB18030", "GB18030"},
+      {"ISO-8859-8-I", "ISO-8859-8"},
+      {"IBM866", "IBM866"},
+      {"IBM855", "IBM855"},
+      {"IBM852", "IBM852"},
+      {"TIS-620", "TIS-620"},
+      {"VISCII", "VISCII"},
+      {"EUC-TW", "EUC-TW"},
+      {"EUC-JP", "EUC-JP"},
+      {"EUC-KR", "EUC-KR"},
+      {"KOI8-R", "KOI8-R"},
+      {"KOI8-U", "KOI8-U"},
   };
   const QString upper = raw.toUpper();
   if (auto it = names.find(upper); it != names.end()) return it.value();
@@ -184,7 +165,14 @@ QString readingRule(const QString& name, const QByteArray& bytes, bool c1) {
     // Box-drawing bytes of KOI8-R are the Ukrainian and Belarusian letters of KOI8-U.
     for (char ch : bytes) {
       switch (static_cast<unsigned char>(ch)) {
-        case 0xA4: case 0xA6: case 0xA7: case 0xAD: case 0xB4: case 0xB6: case 0xB7: case 0xBD:
+        case 0xA4:
+        case 0xA6:
+        case 0xA7:
+        case 0xAD:
+        case 0xB4:
+        case 0xB6:
+        case 0xB7:
+        case 0xBD:
           return QStringLiteral("KOI8-U");
         default:
           break;
@@ -193,12 +181,12 @@ QString readingRule(const QString& name, const QByteArray& bytes, bool c1) {
   }
   if (c1) {
     static const QHash<QString, QString> windows = {
-        {"ISO-8859-1", "windows-1252"}, {"ISO-8859-15", "windows-1252"},
-        {"ISO-8859-2", "windows-1250"}, {"ISO-8859-4", "windows-1257"},
+        {"ISO-8859-1", "windows-1252"},  {"ISO-8859-15", "windows-1252"},
+        {"ISO-8859-2", "windows-1250"},  {"ISO-8859-4", "windows-1257"},
         {"ISO-8859-13", "windows-1257"}, {"ISO-8859-5", "windows-1251"},
-        {"ISO-8859-6", "windows-1256"}, {"ISO-8859-7", "windows-1253"},
-        {"ISO-8859-8", "windows-1255"}, {"ISO-8859-9", "windows-1254"},
-        {"TIS-620", "windows-874"}, {"ISO-8859-11", "windows-874"},
+        {"ISO-8859-6", "windows-1256"},  {"ISO-8859-7", "windows-1253"},
+        {"ISO-8859-8", "windows-1255"},  {"ISO-8859-9", "windows-1254"},
+        {"TIS-620", "windows-874"},      {"ISO-8859-11", "windows-874"},
     };
     if (auto it = windows.find(name); it != windows.end()) return it.value();
   }
@@ -255,8 +243,7 @@ constexpr Alphabet kAlphabets[] = {
     {"az", USCRIPT_LATIN, u"çəğıöşü"},
     {"mt", USCRIPT_LATIN, u"ċġħżàèìòù"},
     {"eo", USCRIPT_LATIN, u"ĉĝĥĵŝŭ"},
-    {"vi", USCRIPT_LATIN,
-     u"àáảãạăằắẳẵặâầấẩẫậèéẻẽẹêềếểễệìíỉĩịòóỏõọôồốổỗộơờớởỡợùúủũụưừứửữựỳýỷỹỵđ"},
+    {"vi", USCRIPT_LATIN, u"àáảãạăằắẳẵặâầấẩẫậèéẻẽẹêềếểễệìíỉĩịòóỏõọôồốổỗộơờớởỡợùúủũụưừứửữựỳýỷỹỵđ"},
     {"ru", USCRIPT_CYRILLIC, u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"},
     {"uk", USCRIPT_CYRILLIC, u"абвгґдеєжзиіїйклмнопрстуфхцчшщьюя"},
     {"be", USCRIPT_CYRILLIC, u"абвгдеёжзійклмнопрстуўфхцчшыьэюя"},
@@ -315,7 +302,8 @@ double badness(const QString& text) {
     if (c < 0x80 && c != 0x7F) {
       const bool asciiLetter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
       if (asciiLetter) {
-        if (prevLetter && prevScript != USCRIPT_LATIN && prevScript != USCRIPT_INVALID_CODE) bad += 2;
+        if (prevLetter && prevScript != USCRIPT_LATIN && prevScript != USCRIPT_INVALID_CODE)
+          bad += 2;
         const bool upper = c <= 'Z';
         if (prevLetter && prevLower && upper) bad += 0.5;
         if (prevSymbol) bad += 1;
@@ -357,15 +345,17 @@ double badness(const QString& text) {
       if (!prevLetter && mark) bad += 1;
       // Final forms end words: "ς" or "ם" inside a word is a wrong reading.
       if (prevLetter && prevFinalForm) bad += 2;
-      prevFinalForm = c == 0x03C2 || c == 0x05DA || c == 0x05DD || c == 0x05DF || c == 0x05E3 ||
-                      c == 0x05E5;
+      prevFinalForm =
+          c == 0x03C2 || c == 0x05DA || c == 0x05DD || c == 0x05DF || c == 0x05E3 || c == 0x05E5;
       if ((c >= 0x03AC && c <= 0x03AF) || c == 0x03CC || c == 0x03CD || c == 0x03CE ||
           c == 0x0386 || (c >= 0x0388 && c <= 0x038F) || c == 0x0390 || c == 0x03B0)
         ++wordTonos;
       if (wordLen == 0 && upper && isLatinLetterScript(script)) wordUpperHigh = true;
       if (c <= 0xFFFF && !mark) {
-        if (script == USCRIPT_LATIN) ++latinLetters[char16_t(u_tolower(c))];
-        else if (script == USCRIPT_CYRILLIC) ++cyrillicLetters[char16_t(u_tolower(c))];
+        if (script == USCRIPT_LATIN)
+          ++latinLetters[char16_t(u_tolower(c))];
+        else if (script == USCRIPT_CYRILLIC)
+          ++cyrillicLetters[char16_t(u_tolower(c))];
       }
       prevScript = script;
       prevLower = u_islower(c);
@@ -407,7 +397,8 @@ QByteArray interestingLines(const QByteArray& bytes, qsizetype limit) {
     qsizetype end = bytes.indexOf('\n', start);
     if (end < 0) end = n;
     bool high = false;
-    for (qsizetype i = start; i < end && !high; ++i) high = static_cast<unsigned char>(bytes[i]) >= 0x80;
+    for (qsizetype i = start; i < end && !high; ++i)
+      high = static_cast<unsigned char>(bytes[i]) >= 0x80;
     if (high) out.append(bytes.constData() + start, end - start + (end < n ? 1 : 0));
     start = end + 1;
   }
@@ -416,12 +407,22 @@ QByteArray interestingLines(const QByteArray& bytes, qsizetype limit) {
 
 // Encodings that are tried beside what the detectors name.
 constexpr const char* kSingleByte[] = {
-    "windows-1252", "ISO-8859-15", "windows-1250", "ISO-8859-2", "ISO-8859-16",
-    "windows-1257", "ISO-8859-13", "ISO-8859-4", "windows-1254", "ISO-8859-9", "ISO-8859-3",
-    "ISO-8859-14", "macintosh", "x-mac-centraleurroman", "x-mac-turkish", "windows-1258",
-    "windows-1251", "KOI8-R", "KOI8-U", "ISO-8859-5", "x-mac-cyrillic", "IBM866",
-    "ISO-8859-7", "windows-1253", "x-mac-greek", "ISO-8859-8", "windows-1255",
-    "ISO-8859-6", "windows-1256", "windows-874", "ISO-8859-11",
+    "windows-1252",   "ISO-8859-15",
+    "windows-1250",   "ISO-8859-2",
+    "ISO-8859-16",    "windows-1257",
+    "ISO-8859-13",    "ISO-8859-4",
+    "windows-1254",   "ISO-8859-9",
+    "ISO-8859-3",     "ISO-8859-14",
+    "macintosh",      "x-mac-centraleurroman",
+    "x-mac-turkish",  "windows-1258",
+    "windows-1251",   "KOI8-R",
+    "KOI8-U",         "ISO-8859-5",
+    "x-mac-cyrillic", "IBM866",
+    "ISO-8859-7",     "windows-1253",
+    "x-mac-greek",    "ISO-8859-8",
+    "windows-1255",   "ISO-8859-6",
+    "windows-1256",   "windows-874",
+    "ISO-8859-11",
 };
 constexpr const char* kMultiByte[] = {
     "GB18030", "Big5", "EUC-JP", "CP932", "windows-949", "EUC-TW",
@@ -573,9 +574,12 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
     for (char ch : bytes) high = high || static_cast<unsigned char>(ch) >= 0x80;
     if (!high) {
       const char* name = nullptr;
-      if (bytes.contains("\x1B$)C")) name = "ISO-2022-KR";
-      else if (bytes.contains("\x1B$)A") || bytes.contains("\x1B$)G") || bytes.contains("\x1B$*H")) name = "ISO-2022-CN";
-      else if (bytes.contains("\x1B$B") || bytes.contains("\x1B$@") || bytes.contains("\x1B(J")) name = "ISO-2022-JP";
+      if (bytes.contains("\x1B$)C"))
+        name = "ISO-2022-KR";
+      else if (bytes.contains("\x1B$)A") || bytes.contains("\x1B$)G") || bytes.contains("\x1B$*H"))
+        name = "ISO-2022-CN";
+      else if (bytes.contains("\x1B$B") || bytes.contains("\x1B$@") || bytes.contains("\x1B(J"))
+        name = "ISO-2022-JP";
       if (name && decodeAs(bytes, QString::fromLatin1(name))) {
         this->name = QString::fromLatin1(name);
         confidence = 0.99f;
@@ -648,10 +652,11 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   for (const Candidate& c : candidates) {
     if (!best || c.badness - c.bonus < best->badness - best->bonus) best = &c;
   }
-  explanation = QStringLiteral("uchardet says %1; ICU says %2")
-                    .arg(uch.isEmpty() ? QStringLiteral("-") : uch,
-                         icu.empty() ? QStringLiteral("-")
-                                     : QStringLiteral("%1 (%2 %)").arg(icu[0].first).arg(icu[0].second));
+  explanation =
+      QStringLiteral("uchardet says %1; ICU says %2")
+          .arg(uch.isEmpty() ? QStringLiteral("-") : uch,
+               icu.empty() ? QStringLiteral("-")
+                           : QStringLiteral("%1 (%2 %)").arg(icu[0].first).arg(icu[0].second));
   if (!best) return;
   // The whole file must decode, not only the sample.
   if (!decode(bytes, best->name)) {
@@ -682,22 +687,27 @@ void CharsetDetector::Impl::decide(const QByteArray& bytes) {
   // by 0.2. The rest is asked about.
   // ICU's score means something for the multi-byte encodings (it checks the
   // byte sequences and counts common characters).
-  static const QStringList kMultiByteNames = {"GB18030", "Big5", "Big5-HKSCS", "windows-950",
-                                              "EUC-JP", "CP932", "windows-949", "EUC-TW"};
+  static const QStringList kMultiByteNames = {"GB18030", "Big5",  "Big5-HKSCS",  "windows-950",
+                                              "EUC-JP",  "CP932", "windows-949", "EUC-TW"};
   const bool icuSureOfMultiByte = iAgrees && kMultiByteNames.contains(best->name) && icuScore >= 50;
-  if (best->badness < 0.3 && uAgrees && iAgrees && (margin >= 0 || icuSureOfMultiByte)) confidence = 0.95f;
-  else if (best->badness < 0.15 && iAgrees && margin >= 0) confidence = 0.9f;
-  else if (best->badness < 0.05 && uAgrees && margin >= 0.02) confidence = 0.88f;
-  else if (best->badness < 0.05 && margin >= 0.2) confidence = 0.85f;
-  else confidence = float(std::clamp(0.4 + margin * 0.3, 0.1, 0.8));
-  explanation += QStringLiteral("; reading as %1 agrees with %2; implausibility %3, next other reading %4")
-                     .arg(best->name,
-                          uAgrees && iAgrees ? QStringLiteral("both")
-                          : uAgrees          ? QStringLiteral("uchardet")
-                          : iAgrees          ? QStringLiteral("ICU")
-                                             : QStringLiteral("neither"))
-                     .arg(best->badness, 0, 'f', 2)
-                     .arg(runnerUp > 1e8 ? QStringLiteral("none") : QString::number(runnerUp, 'f', 2));
+  if (best->badness < 0.3 && uAgrees && iAgrees && (margin >= 0 || icuSureOfMultiByte))
+    confidence = 0.95f;
+  else if (best->badness < 0.15 && iAgrees && margin >= 0)
+    confidence = 0.9f;
+  else if (best->badness < 0.05 && uAgrees && margin >= 0.02)
+    confidence = 0.88f;
+  else if (best->badness < 0.05 && margin >= 0.2)
+    confidence = 0.85f;
+  else
+    confidence = float(std::clamp(0.4 + margin * 0.3, 0.1, 0.8));
+  explanation +=
+      QStringLiteral("; reading as %1 agrees with %2; implausibility %3, next other reading %4")
+          .arg(best->name, uAgrees && iAgrees ? QStringLiteral("both")
+                           : uAgrees          ? QStringLiteral("uchardet")
+                           : iAgrees          ? QStringLiteral("ICU")
+                                              : QStringLiteral("neither"))
+          .arg(best->badness, 0, 'f', 2)
+          .arg(runnerUp > 1e8 ? QStringLiteral("none") : QString::number(runnerUp, 'f', 2));
   // Every reading, for tuning (one line each after the first).
   if (qEnvironmentVariableIsSet("SOLVIMEDIA_DETECTOR_DEBUG")) {
     for (const Candidate& c : candidates) {

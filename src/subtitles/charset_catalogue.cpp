@@ -1,6 +1,5 @@
 #include "subtitles/charset_catalogue.h"
 
-#include <iconv.h>
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
 
@@ -10,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <utility>
+
+#include "platform/iconv_text.h"
 
 namespace subtitles {
 namespace {
@@ -144,48 +145,150 @@ constexpr CharsetEntry kExtras[] = {
 const QHash<QString, EncodingId>& nameTable() {
   static const QHash<QString, EncodingId> table = [] {
     QHash<QString, EncodingId> t;
-    for (const CharsetEntry& e : kCatalogue) t.insert(QString::fromLatin1(e.ianaName).toUpper(), e.identifier);
-    for (const CharsetEntry& e : kExtras) t.insert(QString::fromLatin1(e.ianaName).toUpper(), e.identifier);
+    for (const CharsetEntry& e : kCatalogue)
+      t.insert(QString::fromLatin1(e.ianaName).toUpper(), e.identifier);
+    for (const CharsetEntry& e : kExtras)
+      t.insert(QString::fromLatin1(e.ianaName).toUpper(), e.identifier);
     const std::pair<const char*, EncodingId> aliases[] = {
-        {"UTF8", 134217984}, {"UTF-16BE", 268435712}, {"UTF-16LE", 335544576},
-        {"UTF-32BE", 402653440}, {"UTF-32LE", 469762304}, {"UCS-2BE", 268435712},
-        {"UCS-2LE", 335544576}, {"UCS-4BE", 402653440}, {"UCS-4LE", 469762304},
-        {"ASCII", 0x0600}, {"ANSI_X3.4-1968", 0x0600}, {"US", 0x0600},
-        {"ISO_8859-6", 518}, {"ARABIC", 518}, {"CP1256", 1286}, {"WINDOWS1256", 1286},
-        {"MAC-ARABIC", 4}, {"MACARABIC", 4},
-        {"ISO_8859-4", 516}, {"LATIN4", 516}, {"ISO_8859-13", 525}, {"CP1257", 1287},
-        {"ISO_8859-14", 526}, {"LATIN8", 526}, {"MAC-CELTIC", 39}, {"MACCELTIC", 39},
-        {"ISO_8859-2", 514}, {"LATIN2", 514}, {"ISO_8859-16", 528}, {"LATIN10", 528},
-        {"CP1250", 1281}, {"MAC-CENTRALEUROPE", 29}, {"MACCENTRALEUROPE", 29},
-        {"X-MAC-CE", 29}, {"MACCE", 29},
-        {"GB-18030", 1586}, {"EUC-CN", 2352}, {"EUCCN", 2352}, {"X-EUC-CN", 2352},
-        {"CSGB2312", 2352}, {"CP936", 1057}, {"WINDOWS-936", 1057}, {"MS936", 1057},
-        {"X-MAC-SIMP-CHINESE", 25}, {"MACCHINESESIMP", 25},
-        {"BIG-5", 2563}, {"BIG5", 2563}, {"CSBIG5", 2563}, {"BIG5HKSCS", 2566},
-        {"BIG5-HKSCS:1999", 2566}, {"X-EUC-TW", 2353}, {"CP950", 1059}, {"MS950", 1059},
-        {"X-MAC-TRAD-CHINESE", 2}, {"MACCHINESETRAD", 2},
-        {"ISO_8859-5", 517}, {"CYRILLIC", 517}, {"CP1251", 1282}, {"MAC-CYRILLIC", 7},
-        {"MACCYRILLIC", 7}, {"X-MAC-UKRAINIAN", 7}, {"KOI8R", 2562}, {"CSKOI8R", 2562},
-        {"KOI8U", 2568}, {"IBM-866", 0x041B}, {"CP866", 0x041B}, {"IBM-855", 0x0413},
-        {"CP855", 0x0413}, {"IBM-852", 0x0412}, {"CP852", 0x0412},
-        {"ISO_8859-7", 519}, {"GREEK", 519}, {"CP1253", 1283}, {"MAC-GREEK", 6}, {"MACGREEK", 6},
-        {"ISO_8859-8", 520}, {"ISO-8859-8-I", 520}, {"ISO-8859-8-E", 520}, {"HEBREW", 520},
-        {"CP1255", 1285}, {"MAC-HEBREW", 5}, {"MACHEBREW", 5},
-        {"SHIFT-JIS", 2561}, {"SJIS", 2561}, {"MS_KANJI", 2561}, {"CSSHIFTJIS", 2561},
-        {"ISO2022JP", 2080}, {"EUCJP", 2336}, {"CP932", 1056}, {"WINDOWS-932", 1056},
-        {"MS932", 1056}, {"X-MAC-JAPANESE", 1}, {"MACJAPANESE", 1},
-        {"ISO2022KR", 2112}, {"EUCKR", 2368}, {"CP949", 1058}, {"UHC", 1058},
-        {"KS_C_5601-1987", 1058}, {"MS949", 1058}, {"X-WINDOWS-949", 1058}, {"MACKOREAN", 3},
-        {"ISO_8859-3", 515}, {"LATIN3", 515},
-        {"ISO_8859-11", 523}, {"TIS-620", 1053}, {"TIS620", 1053}, {"CP874", 1053},
-        {"WINDOWS-874", 1053}, {"MS874", 1053}, {"MAC-THAI", 21}, {"MACTHAI", 21},
-        {"ISO_8859-9", 521}, {"LATIN5", 521}, {"CP1254", 1284}, {"MAC-TURKISH", 35},
-        {"MACTURKISH", 35}, {"CP1258", 1288}, {"MAC-VIETNAMESE", 30}, {"MACVIETNAMESE", 30},
-        {"ISO_8859-1", 513}, {"LATIN1", 513}, {"ISO8859-1", 513}, {"L1", 513},
-        {"ISO_8859-15", 527}, {"LATIN-9", 527}, {"LATIN9", 527}, {"CP1252", 1280},
-        {"MAC", 0}, {"MACROMAN", 0}, {"X-MAC-ROMAN", 0}, {"CSMACINTOSH", 0},
-        {"ISO_8859-10", 0x020A}, {"LATIN6", 0x020A}, {"HZ", 0x0A05}, {"HZ-GB2312", 0x0A05},
-        {"UTF7", 0x04000100}, {"UCS-2", 0x0100}, {"UTF16", 0x0100}, {"UTF32", 0x0c000100},
+        {"UTF8", 134217984},
+        {"UTF-16BE", 268435712},
+        {"UTF-16LE", 335544576},
+        {"UTF-32BE", 402653440},
+        {"UTF-32LE", 469762304},
+        {"UCS-2BE", 268435712},
+        {"UCS-2LE", 335544576},
+        {"UCS-4BE", 402653440},
+        {"UCS-4LE", 469762304},
+        {"ASCII", 0x0600},
+        {"ANSI_X3.4-1968", 0x0600},
+        {"US", 0x0600},
+        {"ISO_8859-6", 518},
+        {"ARABIC", 518},
+        {"CP1256", 1286},
+        {"WINDOWS1256", 1286},
+        {"MAC-ARABIC", 4},
+        {"MACARABIC", 4},
+        {"ISO_8859-4", 516},
+        {"LATIN4", 516},
+        {"ISO_8859-13", 525},
+        {"CP1257", 1287},
+        {"ISO_8859-14", 526},
+        {"LATIN8", 526},
+        {"MAC-CELTIC", 39},
+        {"MACCELTIC", 39},
+        {"ISO_8859-2", 514},
+        {"LATIN2", 514},
+        {"ISO_8859-16", 528},
+        {"LATIN10", 528},
+        {"CP1250", 1281},
+        {"MAC-CENTRALEUROPE", 29},
+        {"MACCENTRALEUROPE", 29},
+        {"X-MAC-CE", 29},
+        {"MACCE", 29},
+        {"GB-18030", 1586},
+        {"EUC-CN", 2352},
+        {"EUCCN", 2352},
+        {"X-EUC-CN", 2352},
+        {"CSGB2312", 2352},
+        {"CP936", 1057},
+        {"WINDOWS-936", 1057},
+        {"MS936", 1057},
+        {"X-MAC-SIMP-CHINESE", 25},
+        {"MACCHINESESIMP", 25},
+        {"BIG-5", 2563},
+        {"BIG5", 2563},
+        {"CSBIG5", 2563},
+        {"BIG5HKSCS", 2566},
+        {"BIG5-HKSCS:1999", 2566},
+        {"X-EUC-TW", 2353},
+        {"CP950", 1059},
+        {"MS950", 1059},
+        {"X-MAC-TRAD-CHINESE", 2},
+        {"MACCHINESETRAD", 2},
+        {"ISO_8859-5", 517},
+        {"CYRILLIC", 517},
+        {"CP1251", 1282},
+        {"MAC-CYRILLIC", 7},
+        {"MACCYRILLIC", 7},
+        {"X-MAC-UKRAINIAN", 7},
+        {"KOI8R", 2562},
+        {"CSKOI8R", 2562},
+        {"KOI8U", 2568},
+        {"IBM-866", 0x041B},
+        {"CP866", 0x041B},
+        {"IBM-855", 0x0413},
+        {"CP855", 0x0413},
+        {"IBM-852", 0x0412},
+        {"CP852", 0x0412},
+        {"ISO_8859-7", 519},
+        {"GREEK", 519},
+        {"CP1253", 1283},
+        {"MAC-GREEK", 6},
+        {"MACGREEK", 6},
+        {"ISO_8859-8", 520},
+        {"ISO-8859-8-I", 520},
+        {"ISO-8859-8-E", 520},
+        {"HEBREW", 520},
+        {"CP1255", 1285},
+        {"MAC-HEBREW", 5},
+        {"MACHEBREW", 5},
+        {"SHIFT-JIS", 2561},
+        {"SJIS", 2561},
+        {"MS_KANJI", 2561},
+        {"CSSHIFTJIS", 2561},
+        {"ISO2022JP", 2080},
+        {"EUCJP", 2336},
+        {"CP932", 1056},
+        {"WINDOWS-932", 1056},
+        {"MS932", 1056},
+        {"X-MAC-JAPANESE", 1},
+        {"MACJAPANESE", 1},
+        {"ISO2022KR", 2112},
+        {"EUCKR", 2368},
+        {"CP949", 1058},
+        {"UHC", 1058},
+        {"KS_C_5601-1987", 1058},
+        {"MS949", 1058},
+        {"X-WINDOWS-949", 1058},
+        {"MACKOREAN", 3},
+        {"ISO_8859-3", 515},
+        {"LATIN3", 515},
+        {"ISO_8859-11", 523},
+        {"TIS-620", 1053},
+        {"TIS620", 1053},
+        {"CP874", 1053},
+        {"WINDOWS-874", 1053},
+        {"MS874", 1053},
+        {"MAC-THAI", 21},
+        {"MACTHAI", 21},
+        {"ISO_8859-9", 521},
+        {"LATIN5", 521},
+        {"CP1254", 1284},
+        {"MAC-TURKISH", 35},
+        {"MACTURKISH", 35},
+        {"CP1258", 1288},
+        {"MAC-VIETNAMESE", 30},
+        {"MACVIETNAMESE", 30},
+        {"ISO_8859-1", 513},
+        {"LATIN1", 513},
+        {"ISO8859-1", 513},
+        {"L1", 513},
+        {"ISO_8859-15", 527},
+        {"LATIN-9", 527},
+        {"LATIN9", 527},
+        {"CP1252", 1280},
+        {"MAC", 0},
+        {"MACROMAN", 0},
+        {"X-MAC-ROMAN", 0},
+        {"CSMACINTOSH", 0},
+        {"ISO_8859-10", 0x020A},
+        {"LATIN6", 0x020A},
+        {"HZ", 0x0A05},
+        {"HZ-GB2312", 0x0A05},
+        {"UTF7", 0x04000100},
+        {"UCS-2", 0x0100},
+        {"UTF16", 0x0100},
+        {"UTF32", 0x0c000100},
     };
     for (const auto& [name, id] : aliases) t.insert(QString::fromLatin1(name), id);
     // "WINDOWS-125x" and "ISO-8859-x" are rows already; "WINDOWS125x" spellings too.
@@ -200,8 +303,14 @@ const QHash<QString, EncodingId>& nameTable() {
 
 bool isUnicodeFamily(EncodingId id) {
   switch (id) {
-    case 134217984: case 268435712: case 335544576: case 402653440: case 469762304:
-    case 0x0100: case 0x0c000100: case 0x04000100:
+    case 134217984:
+    case 268435712:
+    case 335544576:
+    case 402653440:
+    case 469762304:
+    case 0x0100:
+    case 0x0c000100:
+    case 0x04000100:
       return true;
     default:
       return false;
@@ -281,28 +390,8 @@ std::optional<QByteArray> icuEncode(const QString& text, const char* name) {
 
 // --- iconv -------------------------------------------------------------------
 
-std::optional<QByteArray> iconvConvert(const QByteArray& in, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == iconv_t(-1)) return std::nullopt;
-  QByteArray out;
-  out.resize(in.size() * 4 + 32);
-  char* inPtr = const_cast<char*>(in.constData());
-  size_t inLeft = size_t(in.size());
-  char* outPtr = out.data();
-  size_t outLeft = size_t(out.size());
-  bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0 &&
-            iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != size_t(-1);
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  out.resize(out.size() - qsizetype(outLeft));
-  return out;
-}
-
-std::optional<QString> iconvDecode(const QByteArray& bytes, const char* name) {
-  const auto utf16 = iconvConvert(bytes, "UTF-16LE", name);
-  if (!utf16) return std::nullopt;
-  return QString(reinterpret_cast<const QChar*>(utf16->constData()), utf16->size() / 2);
-}
+using platform::iconvConvert;
+using platform::iconvDecode;
 
 std::optional<QByteArray> iconvEncode(const QString& text, const char* name) {
   const QByteArray utf16(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
@@ -361,9 +450,9 @@ QString composed(const QString& text) {
   if (U_FAILURE(status)) return text;
   QString out;
   out.resize(text.size() + 16);
-  int32_t n = unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.constData()),
-                               int32_t(text.size()), reinterpret_cast<UChar*>(out.data()),
-                               int32_t(out.size()), &status);
+  int32_t n =
+      unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.constData()), int32_t(text.size()),
+                       reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     status = U_ZERO_ERROR;
     out.resize(n);
