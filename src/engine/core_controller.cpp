@@ -125,6 +125,10 @@ void CoreController::playMedia(const QString& path) {
 
   movieInfo_.playingInfo().resetWithParameterManager(pm_);
   pauseAtStart_ = pm_.pauseAtStart();
+  {
+    std::lock_guard lock(audioFilterMutex_);
+    balance_ = 0;  // a new engine starts centred
+  }
 
   mpv_handle* mpv = handle();
   if (!mpv) {
@@ -152,6 +156,8 @@ void CoreController::playMedia(const QString& path) {
     if (pm_.startTime() > 0) movieInfo_.playingInfo().setCurrentTime(pm_.startTime());
     startTimePoll();
     pm_.reset();
+    // The equalizer stays with the player from one file to the next.
+    if (const QList<float> gains = audioEqus(); !gains.isEmpty()) setEqualizer(gains);
   } else {
     state_ = kStateStopped;
     pm_.reset();
@@ -173,12 +179,8 @@ void CoreController::prepareSubtitles(const QString& path) {
 
 void CoreController::configureHandle(mpv_handle* mpv) {
   applyOptions(mpv, pm_.mpvOptionArray());
-  // The subtitle alignment goes right after the list (engine commands).
-  const std::uint32_t align = pm_.subAlign();
-  setStringOption(mpv, "sub-align-y", (align & 4) ? "top" : "bottom");
-  const std::uint32_t horizontal = align & 3;
-  setStringOption(mpv, "sub-align-x",
-                  horizontal == 1 ? "left" : (horizontal == 3 ? "right" : "center"));
+  // The subtitle alignment goes right after the list, as the command sets it.
+  applySubAlign(mpv, pm_.subAlign());
   setIntOption(mpv, "screenshot-jpeg-quality", 85);
 
   DisplayHost* host = displayHost();

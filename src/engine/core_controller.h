@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -57,6 +58,9 @@ const char* stateName(std::int32_t state);
 // "QVGA" or "Below QVGA".
 QString resolutionClass(std::int64_t width, std::int64_t height);
 
+// Sets "sub-align-x"/"sub-align-y" from the alignment bits (setSubAlign).
+void applySubAlign(mpv_handle* mpv, std::int64_t align);
+
 class CoreController : public EnginePlayer {
  public:
   CoreController();
@@ -83,6 +87,75 @@ class CoreController : public EnginePlayer {
 
   // "time-pos" read now, in seconds; 0 without a running playback.
   float getCurrentTime();
+
+  // Commands on the running playback (core_controller_commands.cpp). Called
+  // on the main thread. "Queued" ones do their engine work on the "mpv" queue
+  // and return at once; the others call the engine before they return.
+  // Without a playback no engine call is made and the model keeps its values.
+
+  // Playing <-> Paused at once; the engine follows, queued. Other states: nothing.
+  void togglePause();
+  // One frame forward; pauses first when playing. Queued.
+  void frameStep(std::int64_t frames);
+  // Clamped to 0.1..3; the model's speed follows once the engine took it. Queued.
+  void setSpeed(float speed);
+  // Queued; the model's chapter follows once the engine took it.
+  void setChapter(std::int32_t index);
+  // Mode 2 seeks to `seconds` (at least 0), any other mode by `seconds`.
+  // Returns the position the seek goes to (within the media), or -1 on
+  // failure or without a playback.
+  float setTimePos(float seconds, std::int32_t mode);
+  // Loops from `a` to `b` + 0.1 s; -1 for either point clears it.
+  void setABLoopFrom(float a, float b);
+  // Writes the current video frame (without subtitles) to `path`. Queued.
+  void writeSnapshotToFile(const QString& path);
+
+  // Clamped to 0..100 and returned (also without a playback); the engine
+  // takes it truncated, queued.
+  float setVolume(float volume);
+  // -1 (left only) .. 1 (right only).
+  void setBalance(float balance);
+  // The engine's new mute state: `mute` when it was accepted, else false.
+  bool setMute(bool mute);
+  // Below 10 microseconds counts as 0.
+  void setAudioDelay(float seconds);
+  void setAudio(std::int32_t id);
+  // Ten band gains in dB (31.25 Hz .. 16 kHz), kept and applied again to
+  // every later playback. Any other count changes nothing. Queued.
+  void setEqualizer(const QList<float>& gains);
+  QList<float> audioEqus() const;
+  // Part of the command set; no engine of ours maps channels or boxes letters.
+  void mapAudioChannelsTo(std::int64_t) {}
+  void setLetterBox(bool, float, float) {}
+
+  void setVideo(std::int32_t id);  // queued
+  // Turn the picture upside down / left to right; return the new setting.
+  bool toggleFlip();
+  bool toggleMirror();
+  void setDeintMethod(std::int32_t method);  // queued
+  // The picture's forced shape (0 = the video's own) and whether it is kept;
+  // to the video view when it is on screen, else to the engine (queued).
+  void setAspectRatio(float ratio);
+  void setLockAspectRatio(bool lock);
+  void resetAspectRatio();
+  float aspectRatio() const { return aspectRatio_; }
+  bool lockRatio() const { return lockRatio_; }
+  void saveGLViewFrame();
+  void restoreGLViewFrame();
+  // Alternating option name and value ("brightness", 10, ...); each option
+  // gets the value's integer value. Queued.
+  void setVideoTuner(const QVariantList& namesAndValues);
+
+  // 0-based subtitle track, -1 for none.
+  void setSub(std::int32_t id);
+  void setSubDelay(float seconds);
+  void setSubPos(float position);  // 0..100
+  void setSubScale(float scale);   // 0.1..100
+  // Bit 4: top (else bottom); low two bits: 1 left, 3 right, else center.
+  void setSubAlign(std::int64_t align);
+  void setSubFontColor(std::uint32_t rgba);
+  void setSubBorderColor(std::uint32_t rgba);
+  void setSubFont(const QString& name);
 
   void setWorkDirectory(const QString& path);
   std::optional<QString> pendingMediaPath() const { return pendingPath_; }
@@ -165,6 +238,9 @@ class CoreController : public EnginePlayer {
   void reportFirstStartEvents(const MediaSnapshot& snapshot);
 
   mpv_handle* takeHandle();
+  // Sets "af" from the kept equalizer text and balance.
+  int applyAudioFilters(mpv_handle* mpv);
+  bool toggleVideoFilter(bool on, const char* filter);
   // The window's display view, or null without one. Main thread.
   DisplayHost* displayHost() const;
 
@@ -199,6 +275,12 @@ class CoreController : public EnginePlayer {
   std::atomic<bool> usingOpenGLCB_{false};  // "mpv" queue (set via main), main
   bool lockRatio_ = false;                  // main
   float aspectRatio_ = 0;                   // main
+  // The audio filters: the equalizer text ("equalizer=g1:...:g10") and gains
+  // kept by setEqualizer on the "mpv" queue, the balance set on the main thread.
+  mutable std::mutex audioFilterMutex_;
+  QString equalizerFilter_;                                       // guarded by audioFilterMutex_
+  QList<float> audioEqus_;                                        // guarded by audioFilterMutex_
+  double balance_ = 0;                                            // guarded by audioFilterMutex_
   std::int32_t curAudioId_ = 0, curVideoId_ = 0, curSubId_ = -1;  // main
   std::unique_ptr<EngineVideoView> glView_;                       // main
   mutable std::mutex videoOutMutex_;

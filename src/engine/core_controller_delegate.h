@@ -72,6 +72,13 @@ class EngineVideoView {
   virtual bool hasSuperview() const = 0;
   virtual void removeFromSuperview() = 0;
   virtual void adjustFrameByVideoSize(std::int64_t width, std::int64_t height) = 0;
+  // The picture's shape: a forced ratio (0 = the video's own), and whether
+  // the view keeps it when resized.
+  virtual void setAspectRatio(float ratio) = 0;
+  virtual void setLockAspectRatio(bool lock) = 0;
+  // Remembers the view's frame, and puts it back.
+  virtual void saveFrame() = 0;
+  virtual void restoreFrame() = 0;
 };
 
 // The window's display view, as the engine session uses it. Main thread.

@@ -1,5 +1,10 @@
 #include "engine/engine_translation.h"
 
+#include <iterator>
+#include <optional>
+
+#include "platform/format.h"
+
 namespace engine {
 
 QList<EngineSetting> translateOption(const QString& name, const QString& value,
@@ -23,8 +28,55 @@ QList<EngineSetting> translateOption(const QString& name, const QString& value,
   if (name == "no-keepaspect" && value.isEmpty()) return {{"keepaspect", "no"}};
   if (name == "hwdec" && value == "videotoolbox") return {{"hwdec", "auto-safe"}};
   if (name == "video-aspect") return {{"video-aspect-override", value}};
+  if (name == "af") return {{"af", audioFilterChain(value, 0)}};
   if (value.isEmpty()) return {{name, "yes"}};  // a bare switch
   return {{name, value}};
+}
+
+namespace {
+
+constexpr double kEqualizerBands[] = {31.25, 62.5, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+constexpr int kBandCount = static_cast<int>(std::size(kEqualizerBands));
+
+// The ten gains of "equalizer=g1:...:g10", or none for any other text.
+std::optional<QList<int>> equalizerGains(const QString& af) {
+  static const QString prefix = QStringLiteral("equalizer=");
+  if (!af.startsWith(prefix)) return std::nullopt;
+  const QStringList parts = af.mid(prefix.size()).split(':');
+  if (parts.size() != kBandCount) return std::nullopt;
+  QList<int> gains;
+  for (const QString& part : parts) {
+    bool ok = false;
+    gains << part.toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  return gains;
+}
+
+}  // namespace
+
+QString audioFilterChain(const QString& af, double balance) {
+  QStringList chain;
+  if (const auto gains = equalizerGains(af)) {
+    QStringList stages;
+    for (int i = 0; i < kBandCount; ++i) {
+      stages << QString::fromStdString(platform::format(
+          "equalizer=f=%g:t=o:w=1:g=%d", kEqualizerBands[i], static_cast<int>((*gains)[i])));
+    }
+    chain << "lavfi=[" + stages.join(',') + "]";
+  } else if (!af.isEmpty()) {
+    chain << af;
+  }
+  if (balance != 0) {
+    chain << QString::fromStdString(
+        platform::format("lavfi=[stereotools=balance_out=%.3f]", balance));
+  }
+  return chain.join(',');
+}
+
+QString abLoopPointText(double seconds) {
+  if (seconds == -1.0) return QStringLiteral("no");
+  return QString::fromStdString(platform::format("%.6f", seconds));
 }
 
 bool isListOption(const QString& engineName) {

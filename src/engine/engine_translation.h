@@ -30,6 +30,18 @@ QList<EngineSetting> translateOption(const QString& name, const QString& value,
 // set in one call.
 bool isListOption(const QString& engineName);
 
+// The audio filter chain libmpv 0.35 gets for the player's "af" text and
+// stereo balance. The player's ten-band "equalizer=g1:...:g10" (whole dB per
+// band at 31.25 Hz ... 16 kHz) becomes ten one-octave peaking stages, which
+// libmpv would otherwise read as FFmpeg's single-band filter; any other text
+// is kept. A balance other than 0 (-1 left only .. 1 right only) follows as a
+// stage of its own, since libmpv has no balance property any more.
+QString audioFilterChain(const QString& af, double balance);
+
+// The text of an A-B loop point for libmpv 0.35: -1 (the player's "no
+// point") is "no"; libmpv would read it as a time before the start.
+QString abLoopPointText(double seconds);
+
 // A property name of the player's vocabulary as libmpv 0.35 calls it.
 QString translatePropertyName(const QString& name);
 

@@ -1,9 +1,9 @@
 #include "parameters/parameter_manager.h"
 
-#include "platform/format.h"
-
 #include <algorithm>
 #include <thread>
+
+#include "platform/format.h"
 
 namespace parameters {
 namespace {
@@ -17,11 +17,6 @@ QString printfText(const char* format, const Args&... args) {
 constexpr std::uint32_t kMinCache = 2000;
 constexpr std::uint32_t kMaxCache = 10000;
 
-QString colorText(std::uint32_t rgba) {
-  auto component = [rgba](int shift) { return ((rgba >> shift) & 0xFF) / 255.0; };
-  return printfText("%.1f/%.1f/%.1f", component(24), component(16), component(8));
-}
-
 // "HH:MM:SS.hh"; the hundredths are truncated, in single precision as the
 // start time itself is kept.
 QString startTimeText(float startTime) {
@@ -34,6 +29,11 @@ QString startTimeText(float startTime) {
 }
 
 }  // namespace
+
+QString engineColorText(std::uint32_t rgba) {
+  auto component = [rgba](int shift) { return ((rgba >> shift) & 0xFF) / 255.0; };
+  return printfText("%.1f/%.1f/%.1f", component(24), component(16), component(8));
+}
 
 int logicalProcessorCount() {
   const unsigned n = std::thread::hardware_concurrency();
@@ -88,8 +88,8 @@ QList<MpvOption> ParameterManager::mpvOptionArray() {
   if (startTime_ > 0) add("start", startTimeText(startTime_));
   add("sub-pos", QString::number(static_cast<int>(subPos_)));
   add("sub-scale", printfText("%.1f", static_cast<double>(subScale_)));
-  add("sub-color", colorText(frontColor_));
-  add("sub-border-color", colorText(borderColor_));
+  add("sub-color", engineColorText(frontColor_));
+  add("sub-border-color", engineColorText(borderColor_));
   if (subFont_ && !subFont_->isEmpty()) add("sub-font", *subFont_);
   if (subCP_ && !subCP_->isEmpty()) add("sub-codepage", *subCP_);
   add("vd-lavc-threads", QString::number(std::min(processorCount_, 4)));

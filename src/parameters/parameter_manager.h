@@ -20,6 +20,10 @@ namespace parameters {
 // The number of logical processors of this machine.
 int logicalProcessorCount();
 
+// The engine's colour text of a packed 0xRRGGBBAA colour: "r/g/b" with each
+// component in 0..1 and one decimal; the lowest byte is not used.
+QString engineColorText(std::uint32_t rgba);
+
 class ParameterManager {
  public:
   // `processorCount` decides "vd-lavc-threads" (at most 4).

@@ -50,6 +50,40 @@ TEST(EngineTranslation, CommandsPropertiesAndFilters) {
   EXPECT_EQ(engine::videoOutputName("gpu"), "gpu");
 }
 
+TEST(EngineTranslation, AudioFiltersBecomeTodaysChain) {
+  const QString tenBands =
+      "lavfi=[equalizer=f=31.25:t=o:w=1:g=0,equalizer=f=62.5:t=o:w=1:g=0,"
+      "equalizer=f=125:t=o:w=1:g=3,equalizer=f=250:t=o:w=1:g=5,equalizer=f=500:t=o:w=1:g=0,"
+      "equalizer=f=1000:t=o:w=1:g=0,equalizer=f=2000:t=o:w=1:g=0,"
+      "equalizer=f=4000:t=o:w=1:g=-2,equalizer=f=8000:t=o:w=1:g=0,"
+      "equalizer=f=16000:t=o:w=1:g=0]";
+  struct Row {
+    const char* name;
+    const char* af;
+    double balance;
+    QString want;
+  } rows[] = {
+      {"ten bands", "equalizer=0:0:3:5:0:0:0:-2:0:0", 0, tenBands},
+      {"ten bands and balance", "equalizer=0:0:3:5:0:0:0:-2:0:0", 0.25,
+       tenBands + ",lavfi=[stereotools=balance_out=0.250]"},
+      {"balance alone", "", -1, "lavfi=[stereotools=balance_out=-1.000]"},
+      {"nothing", "", 0, ""},
+      // Not the ten-band form: passed on as it is.
+      {"nine bands", "equalizer=0:0:3:5:0:0:0:-2:0", 0, "equalizer=0:0:3:5:0:0:0:-2:0"},
+      {"not numbers", "equalizer=a:0:3:5:0:0:0:-2:0:0", 0, "equalizer=a:0:3:5:0:0:0:-2:0:0"},
+      {"another filter", "volume=2", 0, "volume=2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(engine::audioFilterChain(row.af, row.balance), row.want);
+  }
+  EXPECT_EQ(engine::translateOption("af", "equalizer=0:0:3:5:0:0:0:-2:0:0", false),
+            (QList<EngineSetting>{{"af", tenBands}}));
+  EXPECT_EQ(engine::abLoopPointText(-1), "no");
+  EXPECT_EQ(engine::abLoopPointText(20.1), "20.100000");
+  EXPECT_EQ(engine::abLoopPointText(-0.5), "-0.500000");
+}
+
 TEST(EngineTranslation, PixelFormatsAndTheirBytes) {
   struct Row {
     const char* name;

@@ -134,6 +134,14 @@ class OffscreenVideoView : public engine::EngineVideoView {
   void adjustFrameByVideoSize(std::int64_t width, std::int64_t height) override {
     renderer_->setVideoSize(static_cast<int>(width), static_cast<int>(height));
   }
+  void setAspectRatio(float ratio) override {
+    log_.add("viewAspect:" + QString::number(ratio), platform::isMainThread());
+  }
+  void setLockAspectRatio(bool lock) override {
+    log_.add(lock ? "viewLock:1" : "viewLock:0", platform::isMainThread());
+  }
+  void saveFrame() override { log_.add("saveFrame", platform::isMainThread()); }
+  void restoreFrame() override { log_.add("restoreFrame", platform::isMainThread()); }
   void place() { placed_ = true; }
 
  private:

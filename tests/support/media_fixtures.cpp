@@ -112,6 +112,24 @@ QString audioOnlyClip() {
                                   "1.5", "-c:a", "libvorbis"});
 }
 
+QString longClip() {
+  return makeFixture("long.mkv",
+                     {"-f",       "lavfi",     "-i",   "testsrc2=size=160x120:rate=10",
+                      "-f",       "lavfi",     "-i",   "sine=frequency=440:sample_rate=48000",
+                      "-t",       "60",        "-c:v", "libx264",
+                      "-preset",  "ultrafast", "-g",   "10",
+                      "-pix_fmt", "yuv420p",   "-c:a", "aac"});
+}
+
+QString whiteNoise() {
+  return makeFixture("noise.mkv",
+                     {"-f", "lavfi", "-i", "color=black:size=32x32:rate=5", "-f", "lavfi", "-i",
+                      "anoisesrc=duration=4:color=white:sample_rate=48000:"
+                      "amplitude=0.05:seed=7",
+                      "-t", "4", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                      "-c:a", "flac"});
+}
+
 QString videoOfSize(int width, int height) {
   return makeFixture(
       QString("video_%1x%2.mp4").arg(width).arg(height),

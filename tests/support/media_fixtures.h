@@ -38,6 +38,15 @@ QString zeroByteFile();
 // 320x240: the left half pure red, the right half pure blue.
 QString redBlueClip();
 
+// A 60-second 160x120 H.264 + AAC clip with a key frame every second, for
+// seeking about.
+QString longClip();
+
+// 4 seconds of white noise at 48 kHz, mono FLAC, peaks well below full
+// scale so a +12 dB band does not clip; with a small black picture, so a
+// playback waits paused until it is started.
+QString whiteNoise();
+
 // A short video of the given size (H.264, 0.2 s, no audio).
 QString videoOfSize(int width, int height);
 
