@@ -90,6 +90,40 @@ void PlayingInfo::setCachingPercent(double v) { assign(cachingPercent_, v, "cach
 
 MovieInfo::MovieInfo() : playingInfo_(&observer_) {}
 
+QVariant MovieInfo::valueForKeyPath(const QString& keyPath) const {
+  static const QString model = QStringLiteral("movieInfo."), playing = QStringLiteral("playingInfo.");
+  if (!keyPath.startsWith(model)) return {};
+  const QString key = keyPath.mid(model.size());
+  if (key.startsWith(playing)) {
+    const QString field = key.mid(playing.size());
+    const PlayingInfo& p = playingInfo_;
+    if (field == "currentChapter") return toVariant(p.currentChapter());
+    if (field == "currentTime") return toVariant(p.currentTime());
+    if (field == "currentAudioID") return toVariant(p.currentAudioID());
+    if (field == "currentVideoID") return toVariant(p.currentVideoID());
+    if (field == "currentSubID") return toVariant(p.currentSubID());
+    if (field == "volume") return toVariant(p.volume());
+    if (field == "audioBalance") return toVariant(p.audioBalance());
+    if (field == "mute") return toVariant(p.mute());
+    if (field == "audioDelay") return toVariant(p.audioDelay());
+    if (field == "subDelay") return toVariant(p.subDelay());
+    if (field == "subPos") return toVariant(p.subPos());
+    if (field == "subScale") return toVariant(p.subScale());
+    if (field == "speed") return toVariant(p.speed());
+    if (field == "cachingPercent") return toVariant(p.cachingPercent());
+    return {};
+  }
+  if (key == "demuxer") return toVariant(demuxer_);
+  if (key == "length") return toVariant(length_);
+  if (key == "seekable") return toVariant(seekable_);
+  if (key == "metaData") return toVariant(metaData_);
+  if (key == "chapterInfo") return QVariant::fromValue(chapterInfo_);
+  if (key == "videoInfo") return QVariant::fromValue(videoInfo_);
+  if (key == "audioInfo") return QVariant::fromValue(audioInfo_);
+  if (key == "subInfo") return toVariant(subInfo_);
+  return {};
+}
+
 void MovieInfo::report(const QString& key, const QVariant& value, int kind) const {
   if (observer_) observer_(QStringLiteral("movieInfo.") + key, value, kind);
 }

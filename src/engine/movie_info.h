@@ -146,6 +146,10 @@ class MovieInfo {
   void resetWithParameterManager(const parameters::ParameterManager* pm);
 
   const AudioInfo* audioInfoForID(std::optional<std::int32_t> id) const;
+
+  // The value reported under `keyPath` ("movieInfo.length", ...), as the
+  // change reports carry it; invalid for a path that is not reported.
+  QVariant valueForKeyPath(const QString& keyPath) const;
   const VideoInfo* videoInfoForID(std::optional<std::int32_t> id) const;
 
   const QString& demuxer() const { return demuxer_; }

@@ -1,6 +1,11 @@
 #include "player/play_list_controller.h"
 
+#include "platform/alert.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/usage_events.h"
 #include "player/episode_search.h"
+#include "player/player_controller.h"
 
 namespace player {
 
@@ -19,6 +24,83 @@ std::optional<QString> PlayListController::SearchPreviousMoviePathFrom(const QSt
 
 std::optional<QStringList> PlayListController::enumerateAllFilesAt(const QString& folder) {
   return EpisodeSearch().playableFiles(folder);
+}
+
+void PlayListController::togglePlayPause() {
+  if (controlUI_ && controlUI_->togglePlayPause()) return;
+  playerController_->togglePlayPause();
+}
+
+bool PlayListController::pauseForSearch() {
+  if (playerController_->playerState() != engine::kStatePlaying) return false;
+  if (controlUI_) controlUI_->setSuppressOSD(true);
+  togglePlayPause();
+  return true;
+}
+
+void PlayListController::resumeAfterSearch(bool paused, bool found) {
+  if (paused && !found && playerController_->playerState() == engine::kStatePaused) {
+    togglePlayPause();
+  }
+  if (controlUI_) controlUI_->setSuppressOSD(false);
+}
+
+void PlayListController::showNotFound(const char* message) {
+  playerController_->hideAllPanels();
+  platform::showAlertPanelModal(platform::localized(message));
+}
+
+void PlayListController::playNext(const void* sender) {
+  if (!playerController_) return;
+  const bool automatic = sender == playerController_;
+  if (automatic) {
+    SV_LOG_INFO("Auto play next");
+  } else {
+    platform::reportEvent("play_next_media");
+  }
+  playNextOK_ = false;
+  const std::optional<QUrl> current = playerController_->lastPlayedPath();
+  if (!current || !current->isLocalFile()) {
+    showNotFound("Next/Previous is only supported on local media");
+    return;
+  }
+  const bool paused = pauseForSearch();
+  const std::optional<QString> next = SearchNextMoviePathFrom(current->toLocalFile());
+  if (next) {
+    requestingNextOrPrev_ = true;
+    if (automatic) {
+      // An episode that follows by itself starts from its beginning.
+      const bool resume = playerController_->autoResume();
+      playerController_->setAutoResume(false);
+      playerController_->loadFiles(QStringList{*next}, true);
+      playerController_->setAutoResume(resume);
+    } else {
+      playerController_->loadFiles(QStringList{*next}, true);
+    }
+    playNextOK_ = true;
+  } else if (!automatic) {
+    showNotFound("Can't find next episode.\nPerhaps this is already the last episode.");
+  }
+  resumeAfterSearch(paused, next.has_value());
+}
+
+void PlayListController::playPrevious(const void*) {
+  if (!playerController_) return;
+  platform::reportEvent("play_prev_media");
+  const std::optional<QUrl> current = playerController_->lastPlayedPath();
+  if (!current || !current->isLocalFile()) {
+    showNotFound("Next/Previous is only supported on local media");
+    return;
+  }
+  const bool paused = pauseForSearch();
+  const std::optional<QString> previous = SearchPreviousMoviePathFrom(current->toLocalFile());
+  if (previous) {
+    requestingNextOrPrev_ = true;
+    playerController_->loadFiles(QStringList{*previous}, true);
+  } else {
+    showNotFound("Can't find previous episode.\nPerhaps this is already the first episode.");
+  }
+  resumeAfterSearch(paused, previous.has_value());
 }
 
 }  // namespace player

@@ -1,8 +1,7 @@
 #pragma once
 // The episode navigator: finds the next or previous episode of the playing
 // file in its folder by the numbers in its name (see episode_search.h for the
-// rules). Opening the episode found through the player comes with the player
-// controller.
+// rules) and opens it through the player controller.
 //
 // Threads: the instance and its flags belong to the main thread. The three
 // class operations keep no state; they may run on any thread and block on the
@@ -13,6 +12,9 @@
 #include <optional>
 
 namespace player {
+
+class ControlUIHooks;
+class PlayerController;
 
 class PlayListController {
  public:
@@ -33,6 +35,18 @@ class PlayListController {
   // none or the folder cannot be read.
   static std::optional<QStringList> enumerateAllFilesAt(const QString& folder);
 
+  // Wiring (not owned).
+  void setPlayerController(PlayerController* player) { playerController_ = player; }
+  void setControlUI(ControlUIHooks* controlUI) { controlUI_ = controlUI; }
+
+  // Opens the next / previous episode of the player's file. With the player
+  // itself as `sender` (its file ended) "next" is automatic: the episode
+  // starts from its beginning and nothing is reported when there is none.
+  // Otherwise an episode resumes from its bookmark, and "not found" is
+  // reported to the user. Playback pauses while the folder is searched.
+  void playNext(const void* sender);
+  void playPrevious(const void* sender);
+
   // Set when a next or previous file is handed to the player; cleared by the
   // player's next stop report, which then treats that stop as an episode switch.
   bool requestingNextOrPrev() const { return requestingNextOrPrev_; }
@@ -45,6 +59,14 @@ class PlayListController {
  private:
   PlayListController() = default;
 
+  // Pauses the player for the search; returns whether it did.
+  bool pauseForSearch();
+  void resumeAfterSearch(bool paused, bool found);
+  void togglePlayPause();
+  void showNotFound(const char* message);
+
+  PlayerController* playerController_ = nullptr;
+  ControlUIHooks* controlUI_ = nullptr;
   bool requestingNextOrPrev_ = false;
   bool playNextOK_ = false;
 };

@@ -1,0 +1,274 @@
+// The player controller: start-up, opening media and the playback
+// notifications.
+#include "player/player_controller.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <exception>
+
+#include "engine/engine_extensions.h"
+#include "parameters/preference_parameters.h"
+#include "platform/alert.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "player/file_classifier.h"
+#include "player/playback_notifications.h"
+
+namespace player {
+namespace {
+
+// The key paths of the media model that are re-broadcast.
+const char* const kObservedKeyPaths[] = {
+    "movieInfo.length",
+    "movieInfo.playingInfo.currentTime",
+    "movieInfo.seekable",
+    "movieInfo.playingInfo.speed",
+    "movieInfo.playingInfo.subDelay",
+    "movieInfo.playingInfo.audioDelay",
+    "movieInfo.subInfo",
+    "movieInfo.playingInfo.cachingPercent",
+    "movieInfo.audioInfo",
+    "movieInfo.videoInfo",
+    "movieInfo.playingInfo.currentAudioID",
+    "movieInfo.playingInfo.currentVideoID",
+    "movieInfo.chapterInfo",
+};
+
+bool isObserved(const QString& keyPath) {
+  for (const char* path : kObservedKeyPaths) {
+    if (keyPath == QLatin1String(path)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString absoluteString(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
+
+PlayerController::PlayerController(platform::Preferences& preferences, BookmarkStore& bookmarks,
+                                   std::unique_ptr<platform::SleepInhibitor> sleepInhibitor)
+    : ud_(preferences),
+      notifCenter_(platform::NotificationCenter::defaultCenter()),
+      bookmarks_(bookmarks),
+      core_(std::make_unique<engine::CoreController>()),
+      sleep_(std::move(sleepInhibitor)),
+      charsetDecider_(preferences, keepDetected_) {
+  core_->setDelegate(this);
+  // No work folder: the subtitle copies cannot be made, playback goes on.
+  if (const std::optional<QString> work = platform::workFolder()) core_->setWorkDirectory(*work);
+  core_->setSubConverterDelegate(&charsetDecider_);
+  setMultiThreadMode();
+  const bool debug = ud_.boolForKey("LogMode");
+  core_->setDebug(debug);
+  core_->pm().setDebug(debug);
+  remoteInfoObserver_ = notifCenter_.addObserver(
+      kRemoteMediaInfoNotification, nullptr,
+      [this](const platform::Notification& n) { gotRemoteMediaInfo(n); });
+}
+
+PlayerController::~PlayerController() {
+  notifCenter_.removeObserver(remoteInfoObserver_);
+  if (kvoSetuped_) core_->setModelObserver(nullptr);
+  if (sleep_->isHoldingAssertion()) sleep_->enablePowerSave(true, false);
+  core_->setDelegate(nullptr);
+  core_.reset();
+}
+
+void PlayerController::setAppHooks(AppHooks* app) { app_ = app ? app : &defaultApp_; }
+
+void PlayerController::setCharsetQuestion(subtitles::CharsetQuestion* question) {
+  charsetDecider_.setQuestion(question ? *question : keepDetected_);
+}
+
+engine::CoreController& PlayerController::setDisplayDelegateForCore(
+    engine::CoreDisplayDelegate* display) {
+  core_->setDispDelegate(display);
+  return *core_;
+}
+
+std::optional<QString> PlayerController::getMediaPath() const {
+  if (!lastPlayedPath_) return std::nullopt;
+  return lastPlayedPath_->isLocalFile() ? lastPlayedPath_->toLocalFile()
+                                        : absoluteString(*lastPlayedPath_);
+}
+
+void PlayerController::setMultiThreadMode() {
+  const std::uint32_t threads = parameters::boundedThreadCount(ud_);
+  core_->pm().setThreads(threads);
+  ud_.setValue("NumberOfThreads", static_cast<qint64>(threads));
+}
+
+void PlayerController::gotRemoteMediaInfo(const platform::Notification& notification) {
+  mediaInfo().setMetaDataValue("title", notification.userInfo.value(kRemoteMediaInfoTitleKey));
+}
+
+// --- opening -----------------------------------------------------------------
+
+void PlayerController::loadFiles(const QStringList& items, bool fromLocal) {
+  QVariantList list;
+  for (const QString& item : items) list << item;
+  loadFiles(list, fromLocal);
+}
+
+void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
+  const FileClassifier& classifier = FileClassifier::standard();
+  try {
+    for (const QVariant& item : items) {
+      QUrl url;
+      if (item.metaType().id() == QMetaType::QUrl) {
+        url = item.toUrl();
+      } else if (item.metaType().id() == QMetaType::QString) {
+        const QString text = item.toString();
+        url = fromLocal ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
+                        : QUrl(text, QUrl::StrictMode);
+      }
+      if (!url.isValid() || url.isEmpty()) continue;
+      if (!url.isLocalFile()) {
+        playMedia(url);
+        return;
+      }
+      const QString path = url.toLocalFile();
+      const QFileInfo info(path);
+      if (!info.exists()) {
+        platform::showAlertPanelModal(platform::localized("The file does not exist"));
+        continue;
+      }
+      if (info.isDir() || classifier.isFilePlayable(path)) {
+        playMedia(url);
+        return;
+      }
+      if (classifier.isFileSubtitle(path)) {
+        if (playerState() < engine::kStatePlaying) {
+          if (const std::optional<QUrl> movie = findFirstMediaFileFromSubFile(path)) {
+            playMedia(*movie);
+          } else {
+            platform::showAlertPanelModal(platform::localized("Can't find a proper file to play"));
+          }
+          return;
+        }
+        loadSubFile(path);
+        continue;
+      }
+      if (app_->controlKeyHeld()) {
+        playMedia(url);
+        return;
+      }
+      platform::showAlertPanelModal(
+          platform::localized("The file is not supported by Solvimedia."));
+    }
+  } catch (const std::exception&) {
+    SV_LOG_ERROR("Exception occured when loadFiles");
+  } catch (...) {
+    SV_LOG_ERROR("Exception occured when loadFiles");
+  }
+}
+
+std::optional<QUrl> PlayerController::findFirstMediaFileFromSubFile(const QString& subtitlePath) {
+  const std::int64_t rule = ud_.integerForKey("SubFileNameRule");
+  core_->pm().setSubNameRule(static_cast<std::int32_t>(rule));
+  const QFileInfo subtitle(subtitlePath);
+  const QString name = subtitle.completeBaseName().toLower();
+  const QString folder = subtitle.absolutePath();
+  const FileClassifier& classifier = FileClassifier::standard();
+  // The folder's own order, unsorted, without descending.
+  QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+  while (entries.hasNext()) {
+    const QString path = entries.next();
+    const QFileInfo candidate = entries.fileInfo();
+    if (!candidate.isFile() || !classifier.isFilePlayable(path)) continue;
+    const QString c = candidate.completeBaseName().toLower();
+    const bool wins = (rule == 0 && c == name) || (rule == 1 && name.contains(c)) || rule == 2;
+    if (wins) return QUrl::fromLocalFile(QDir(folder).filePath(candidate.fileName()));
+  }
+  return std::nullopt;
+}
+
+void PlayerController::playMedia(const QUrl& url) {
+  if (playerState() >= engine::kStatePlaying && lastPlayedPath_ &&
+      absoluteString(*lastPlayedPath_) == absoluteString(url)) {
+    SV_LOG_INFO("Open the same file, return");
+    return;
+  }
+  engine::ForceUseCompatibleRenderer(ud_.boolForKey("UseCompatibleRenderer"));
+  parameters::ParameterManager& pm = core_->pm();
+  parameters::fillParametersFromPreferences(pm, ud_, {app_->outputIsDigital(), autoPlayState_});
+
+  lastPlayedPathPre_ = url;
+  pm.setCache(parameters::cacheSizeForMedia(url, ud_));
+  const QString media = url.isLocalFile() ? url.toLocalFile() : absoluteString(url);
+  if (url.isLocalFile() && ud_.boolForKey("EnableOpenRecentMenu")) app_->noteRecentDocument(url);
+
+  // A resume lands five seconds before the stop, so the user sees where it was.
+  std::optional<double> bookmark;
+  if (autoResume_ && ud_.boolForKey("AutoResume")) bookmark = bookmarks_.position(absoluteString(url));
+  pm.setStartTime(bookmark ? static_cast<float>(*bookmark - 5.0) : -1.0f);
+
+  core_->playMedia(media);
+  lastPlayedPath_ = lastPlayedPathPre_;
+  lastPlayedPathPre_.reset();
+}
+
+void PlayerController::enablePowerSave(bool allowSleep) {
+  sleep_->enablePowerSave(allowSleep, !mediaInfo().videoInfo().isEmpty());
+}
+
+// --- notifications -----------------------------------------------------------
+
+void PlayerController::post(const char* name, const QVariantMap& userInfo) {
+  notifCenter_.post(name, this, userInfo);
+}
+
+void PlayerController::setupKVO() {
+  if (kvoSetuped_) return;
+  kvoSetuped_ = true;
+  core_->setModelObserver(
+      [this](const QString& keyPath, const QVariant& value, int kind) {
+        rebroadcast(keyPath, value, kind);
+      });
+  for (const char* keyPath : kObservedKeyPaths) {
+    rebroadcast(keyPath, mediaInfo().valueForKeyPath(keyPath), engine::kChangeSetting);
+  }
+}
+
+void PlayerController::rebroadcast(const QString& keyPath, const QVariant& value, int kind) {
+  if (!isObserved(keyPath)) return;
+  post(kPlayInfoUpdatedNotification,
+       {{kPlayInfoUpdatedKeyPathKey, keyPath},
+        {kPlayInfoUpdatedChangeDictKey, QVariantMap{{"new", value}, {"kind", kind}}}});
+}
+
+void PlayerController::playbackOpened(engine::CoreController*) {
+  autoPlayState_ = autoPlayState_ == 1 ? 2 : 0;
+  std::optional<double> bookmark;
+  if (lastPlayedPathPre_) {
+    bookmark = bookmarks_.position(absoluteString(*lastPlayedPathPre_));
+  } else if (const std::optional<QString> pending = core_->pendingMediaPath()) {
+    // The engine opens the media it was asked for while it was stopping.
+    const QUrl url(*pending);
+    lastPlayedPathPre_ = url.scheme().size() > 1 ? url : QUrl::fromLocalFile(*pending);
+  }
+  QVariantMap info{{kPlayOpenedURLKey, lastPlayedPathPre_ ? QVariant(*lastPlayedPathPre_)
+                                                          : QVariant()}};
+  if (bookmark) info.insert(kPlayLastStoppedTimeKey, *bookmark);
+  post(kPlayOpenedNotification, info);
+}
+
+void PlayerController::playbackStarted(engine::CoreController*) {
+  const engine::MovieInfo& info = mediaInfo();
+  bool audioOnly = info.videoInfo().isEmpty();
+  if (!audioOnly && lastPlayedPath_) {
+    const QString extension = QFileInfo(lastPlayedPath_->path()).suffix();
+    audioOnly = extension == "m4a" || extension == "mp3";
+  }
+  post(kPlayStartedNotification, {{kPlayStartedAudioOnlyKey, audioOnly}});
+  if (!core_->pm().pauseAtStart()) enablePowerSave(false);
+  SV_LOG_INFO("vc:%lu, ac:%lu", info.videoInfo().size(), info.audioInfo().size());
+}
+
+void PlayerController::playbackWillStop(engine::CoreController*) {
+  post(kPlayWillStopNotification);
+}
+
+}  // namespace player

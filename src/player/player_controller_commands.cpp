@@ -1,0 +1,264 @@
+// The player controller's commands, and what happens when a playback stops.
+#include <QFileInfo>
+
+#include "platform/alert.h"
+#include "platform/color.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/main_thread.h"
+#include "player/play_list_controller.h"
+#include "player/playback_notifications.h"
+#include "player/player_controller.h"
+
+namespace player {
+namespace {
+
+constexpr int kBufferingOwner = 2;
+
+}  // namespace
+
+// --- transport ---------------------------------------------------------------
+
+void PlayerController::stop() {
+  if (playerState() == engine::kStateStopped) return;
+  if (!ud_.boolForKey("DisableLastStopBookmark") && lastPlayedPath_ &&
+      lastPlayedPath_->isLocalFile()) {
+    const QString key = absoluteString(*lastPlayedPath_);
+    // A file watched to its end starts from the beginning next time.
+    if (endOfFile_) {
+      bookmarks_.remove(key);
+    } else {
+      bookmarks_.setPosition(key, mediaInfo().playingInfo().currentTime());
+    }
+    saveBookmarks();
+  }
+  endOfFile_ = false;
+  core_->performStop();
+}
+
+void PlayerController::saveBookmarks() {
+  // A failure is logged by the store, which keeps the positions for the next save.
+  bookmarks_.save();
+}
+
+void PlayerController::togglePlayPause() {
+  if (playerState() != engine::kStateStopped) {
+    core_->togglePause();
+    if (playerState() == engine::kStatePaused) {
+      enablePowerSave(true);
+    } else if (playerState() == engine::kStatePlaying) {
+      enablePowerSave(false);
+    }
+    return;
+  }
+  if (lastPlayedPath_) playMedia(*lastPlayedPath_);
+}
+
+bool PlayerController::toggleMute() {
+  if (!couldAcceptCommand() || isPassingThrough()) return false;
+  return core_->setMute(!mediaInfo().playingInfo().mute());
+}
+
+float PlayerController::setVolume(float volume) {
+  parameters::ParameterManager& pm = core_->pm();
+  if (isPassingThrough()) return pm.volume();
+  const float applied = core_->setVolume(volume);
+  pm.setVolume(applied);
+  return applied;
+}
+
+bool PlayerController::isPassingThrough() const {
+  if (!couldAcceptCommand()) return false;
+  const engine::AudioInfo* audio =
+      core_->movieInfo().audioInfoForID(core_->movieInfo().playingInfo().currentAudioID());
+  if (!audio) return false;
+  const QString format = audio->format.value_or(QString()).toUpper();
+  SV_LOG_INFO("audio format:%@", format);
+  const parameters::ParameterManager& pm = core_->pm();
+  return (format == "SPDIF-AC3" && pm.ac3Pass()) || (format == "SPDIF-DTS" && pm.dtsPass());
+}
+
+// --- seeking and stepwise changes --------------------------------------------
+
+float PlayerController::seekTo(float target, std::int32_t mode) {
+  if (!couldAcceptCommand() || !mediaInfo().seekable()) return -1.0f;
+  if (mode == 0) {
+    // An absolute target, performed as a relative seek from where we are.
+    const float offset = target - static_cast<float>(mediaInfo().playingInfo().currentTime());
+    return core_->setTimePos(offset, 0);
+  }
+  return core_->setTimePos(target, mode);
+}
+
+float PlayerController::changeTimeBy(float delta) {
+  if (!couldAcceptCommand() || !mediaInfo().seekable()) return -1.0f;
+  return core_->setTimePos(delta, 0);
+}
+
+float PlayerController::changeSpeedBy(float delta) {
+  if (couldAcceptCommand()) core_->setSpeed(mediaInfo().playingInfo().speed() + delta);
+  return mediaInfo().playingInfo().speed();
+}
+
+float PlayerController::setSpeed(float speed) {
+  if (couldAcceptCommand()) core_->setSpeed(speed);
+  return mediaInfo().playingInfo().speed();
+}
+
+float PlayerController::changeSubDelayBy(float delta) {
+  const engine::PlayingInfo& playing = mediaInfo().playingInfo();
+  if (couldAcceptCommand()) core_->setSubDelay(static_cast<float>(playing.subDelay()) + delta);
+  return static_cast<float>(playing.subDelay());
+}
+
+float PlayerController::setSubDelay(float seconds) {
+  if (couldAcceptCommand()) core_->setSubDelay(seconds);
+  return static_cast<float>(mediaInfo().playingInfo().subDelay());
+}
+
+float PlayerController::changeAudioDelayBy(float delta) {
+  const engine::PlayingInfo& playing = mediaInfo().playingInfo();
+  if (couldAcceptCommand()) core_->setAudioDelay(static_cast<float>(playing.audioDelay()) + delta);
+  return static_cast<float>(playing.audioDelay());
+}
+
+float PlayerController::setAudioDelay(float seconds) {
+  if (couldAcceptCommand()) core_->setAudioDelay(seconds);
+  return static_cast<float>(mediaInfo().playingInfo().audioDelay());
+}
+
+float PlayerController::changeSubScaleBy(float delta) {
+  const engine::PlayingInfo& playing = mediaInfo().playingInfo();
+  if (couldAcceptCommand()) core_->setSubScale(playing.subScale() + delta);
+  return playing.subScale();
+}
+
+float PlayerController::changeSubPosBy(float delta) {
+  // Steps are fractions of the picture's height; the engine counts percent.
+  const engine::PlayingInfo& playing = mediaInfo().playingInfo();
+  if (couldAcceptCommand()) core_->setSubPos(playing.subPos() + delta * 100.0f);
+  return playing.subPos();
+}
+
+float PlayerController::changeAudioBalanceBy(float delta) {
+  const engine::PlayingInfo& playing = mediaInfo().playingInfo();
+  if (couldAcceptCommand()) core_->setBalance(playing.audioBalance() + delta);
+  return playing.audioBalance();
+}
+
+// --- forwarded -----------------------------------------------------------------
+
+void PlayerController::mergeSubtitleToCurrentSub(const QString& path) {
+  if (!couldAcceptCommand()) return;
+  if (!core_->mergeSubtitleToCurrentSub(path)) {
+    platform::showAlertPanelModal(platform::localizedFormat(
+        "Could not merge (%@) to the current subtitle.\r\nPlease merge to an EXTERNAL text "
+        "subtitle with the SAME format.",
+        QFileInfo(path).fileName()));
+  }
+}
+
+void PlayerController::setLetterBox(bool on, float top, float bottom) {
+  if (couldAcceptCommand()) core_->setLetterBox(on, top, bottom);
+}
+
+void PlayerController::setVideoTuner(const QVariantList& namesAndValues) {
+  if (couldAcceptCommand()) core_->setVideoTuner(namesAndValues);
+}
+
+void PlayerController::setEqualizer(const QList<float>& gains) {
+  if (couldAcceptCommand()) core_->setEqualizer(gains);
+}
+
+void PlayerController::mapAudioChannelsTo(std::int64_t layout) {
+  if (couldAcceptCommand()) core_->mapAudioChannelsTo(layout);
+}
+
+void PlayerController::startABLoopFrom(float a, float b) {
+  if (couldAcceptCommand()) core_->setABLoopFrom(a, b);
+}
+
+void PlayerController::setLockGLAspectRatio(bool lock) {
+  if (core_->usingGLView()) core_->setLockAspectRatio(lock);
+}
+
+// --- subtitle style preferences ----------------------------------------------
+
+void PlayerController::onSubAlignChanged() { core_->setSubAlign(ud_.integerForKey("SubAlign")); }
+
+void PlayerController::onFontColorChanged() {
+  if (const auto color = ud_.colorForKey("SubFontColor")) core_->setSubFontColor(color->hexValue());
+}
+
+void PlayerController::onBorderColorChanged() {
+  if (const auto color = ud_.colorForKey("SubFontBorderColor")) {
+    core_->setSubBorderColor(color->hexValue());
+  }
+}
+
+void PlayerController::onFontPathChanged() {
+  core_->setSubFont(QFileInfo(ud_.stringForKey("SubFontPath")).completeBaseName());
+}
+
+// --- engine callbacks ----------------------------------------------------------
+
+void PlayerController::playbackStopped(engine::CoreController*, const QVariantMap& info) {
+  if (!lastPlayedPath_) return;
+  const bool forced = info.value(engine::kPlayStoppedByForceKey).toBool();
+  post(kPlayStoppedNotification);
+  if (info.value(engine::kPlayStoppedAbnormalKey).toBool()) {
+    platform::showAlertPanelModal(platform::localized("Oops, Solvimedia can't play the media."));
+  }
+  PlayListController& playList = PlayListController::sharedPlayListController();
+  if (playList.requestingNextOrPrev()) {
+    autoPlayState_ = 1;
+    playList.setRequestingNextOrPrev(false);
+    return;
+  }
+  if (core_->pendingMediaPath()) {
+    autoPlayState_ = 0;
+    app_->setExternalAspectRatio(-1.0);
+    core_->resetAspectRatio();
+    return;
+  }
+  SV_LOG_INFO("Finalize");
+  core_->resetAspectRatio();
+  autoPlayState_ = 0;
+  enablePowerSave(true);
+  post(kPlayFinalizedNotification);
+  if (forced) return;
+  if (ud_.boolForKey("CloseOnStopped") && ud_.boolForKey("QuitOnClose")) {
+    app_->terminate();
+  } else {
+    app_->onPlaybackStopped();
+  }
+}
+
+void PlayerController::playbackError(engine::CoreController*) { autoPlayState_ = 0; }
+
+void PlayerController::postToMain(std::function<void()> task) {
+  std::weak_ptr<int> alive = alive_;
+  platform::runOnMain([alive, task = std::move(task)] {
+    if (alive.lock()) task();
+  });
+}
+
+void PlayerController::onPausedForCache() {
+  postToMain([this] {
+    if (controlUI_) controlUI_->setStringValue(platform::localized("Buffering"), kBufferingOwner, true);
+  });
+}
+
+void PlayerController::onEndOfFile() {
+  endOfFile_ = true;
+  postToMain([this] {
+    if (ud_.boolForKey("AutoPlayNext") && lastPlayedPath_ && lastPlayedPath_->isLocalFile()) {
+      PlayListController& playList = PlayListController::sharedPlayListController();
+      playList.playNext(this);
+      if (playList.playNextOK()) return;
+    }
+    stop();
+  });
+}
+
+}  // namespace player
