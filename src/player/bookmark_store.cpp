@@ -1,0 +1,317 @@
+#include "player/bookmark_store.h"
+
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/log.h"
+
+namespace player {
+namespace {
+
+// libplist parses and frees nested containers recursively, so a file nested
+// a few hundred thousand levels deep overflows the stack. Our files are two
+// levels deep; anything past this is treated as corrupt.
+constexpr int kMaxNesting = 256;
+
+struct PlistDeleter {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+// The deepest nesting of <array> and <dict> elements in XML text. Self-closing
+// elements do not nest. A tag name inside a comment counts too, which can
+// only make a hand-edited file look deeper than it is.
+int xmlNestingDepth(std::string_view xml) {
+  int depth = 0;
+  int deepest = 0;
+  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+    const std::string_view tag = xml.substr(at + 1);
+    const bool closing = tag.starts_with('/');
+    const std::string_view name = closing ? tag.substr(1) : tag;
+    if (!name.starts_with("array") && !name.starts_with("dict")) continue;
+    const std::size_t end = xml.find('>', at);
+    if (end == std::string_view::npos) break;
+    if (closing) {
+      --depth;
+    } else if (xml[end - 1] != '/') {
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
+enum class ReadResult { kRead, kMissing, kUnreadable };
+
+ReadResult readWholeFile(const QString& path, QByteArray& contents, int& error) {
+  // O_NONBLOCK: a named pipe in the file's place must not hang the start.
+  const int fd = ::open(fileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return error == ENOENT ? ReadResult::kMissing : ReadResult::kUnreadable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return ReadResult::kUnreadable;
+  }
+  contents.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      ::close(fd);
+      return ReadResult::kUnreadable;
+    }
+    contents.append(buffer, n);
+    if (contents.size() > BookmarkStore::kMaxFileSize) break;  // judged by the caller
+  }
+  ::close(fd);
+  return ReadResult::kRead;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool isNumber(plist_t node) {
+  const plist_type type = plist_get_node_type(node);
+  return type == PLIST_REAL || type == PLIST_UINT;
+}
+
+}  // namespace
+
+struct BookmarkStore::Dict {
+  PlistPtr root{plist_new_dict()};
+};
+
+BookmarkStore::BookmarkStore(QString folder)
+    : folder_(std::move(folder)), dict_(std::make_unique<Dict>()) {}
+
+BookmarkStore::~BookmarkStore() = default;
+
+QString BookmarkStore::filePath() const { return folder_ + "/" + kFileName; }
+
+bool BookmarkStore::load() {
+  dict_ = std::make_unique<Dict>();
+  saveRefused_ = false;
+  const QString path = filePath();
+  QByteArray contents;
+  int error = 0;
+  switch (readWholeFile(path, contents, error)) {
+    case ReadResult::kMissing:
+      return true;
+    case ReadResult::kUnreadable:
+      saveRefused_ = true;
+      SV_LOG_ERROR(
+          "Can't read the bookmark file %@ (%s); starting without bookmarks and leaving it "
+          "untouched",
+          path, errnoText(error));
+      return false;
+    case ReadResult::kRead:
+      break;
+  }
+
+  const char* problem = nullptr;
+  PlistPtr root;
+  if (contents.size() > kMaxFileSize) {
+    problem = "larger than 64 MiB";
+  } else if (xmlNestingDepth(std::string_view(contents.constData(), contents.size())) >
+             kMaxNesting) {
+    problem = "nested too deeply";
+  } else {
+    plist_t parsed = nullptr;
+    // XML only: the store never writes binary property lists.
+    plist_from_xml(contents.constData(), static_cast<uint32_t>(contents.size()), &parsed);
+    root.reset(parsed);
+    if (!root) {
+      problem = "not a readable XML property list";
+    } else if (plist_get_node_type(root.get()) != PLIST_DICT) {
+      problem = "not a dictionary";
+    }
+  }
+  if (!problem) {
+    dict_->root = std::move(root);
+    return true;
+  }
+
+  // Keep the bad file under a name of its own so a later save cannot replace it.
+  const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'");
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    QString aside = path + ".corrupt-" + stamp;
+    if (attempt > 1) aside += QString("-%1").arg(attempt);
+    if (::renameat2(AT_FDCWD, fileName(path).constData(), AT_FDCWD, fileName(aside).constData(),
+                    RENAME_NOREPLACE) == 0) {
+      SV_LOG_ERROR("The bookmark file %@ is %s; kept it as %@ and started without bookmarks", path,
+                   problem, aside);
+      return false;
+    }
+    if (errno != EEXIST) {
+      error = errno;
+      break;
+    }
+    error = EEXIST;
+  }
+  saveRefused_ = true;
+  SV_LOG_ERROR(
+      "The bookmark file %@ is %s and can't be kept aside (%s); starting without "
+      "bookmarks and leaving it untouched",
+      path, problem, errnoText(error));
+  return false;
+}
+
+std::optional<double> BookmarkStore::position(const QString& url) const {
+  if (url.isEmpty() || url == kUrlHistoryKey) return std::nullopt;
+  plist_t node = plist_dict_get_item(dict_->root.get(), url.toUtf8().constData());
+  if (!node) return std::nullopt;
+  double seconds = 0;
+  switch (plist_get_node_type(node)) {
+    case PLIST_REAL:
+      plist_get_real_val(node, &seconds);
+      break;
+    case PLIST_UINT: {
+      // libplist keeps negative integers in two's complement.
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      seconds = static_cast<double>(static_cast<int64_t>(value));
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  if (!std::isfinite(seconds)) return std::nullopt;
+  return seconds;
+}
+
+void BookmarkStore::setPosition(const QString& url, double seconds) {
+  if (url.isEmpty() || url == kUrlHistoryKey || !std::isfinite(seconds)) {
+    SV_LOG_INFO("Bookmark refused for \"%@\" at %f", url, seconds);
+    return;
+  }
+  plist_dict_set_item(dict_->root.get(), url.toUtf8().constData(), plist_new_real(seconds));
+}
+
+void BookmarkStore::remove(const QString& url) {
+  if (url.isEmpty() || url == kUrlHistoryKey) return;
+  const QByteArray key = url.toUtf8();
+  if (plist_dict_get_item(dict_->root.get(), key.constData())) {
+    plist_dict_remove_item(dict_->root.get(), key.constData());
+  }
+}
+
+QStringList BookmarkStore::urlHistory() const {
+  QStringList urls;
+  plist_t array = plist_dict_get_item(dict_->root.get(), kUrlHistoryKey);
+  if (!array || plist_get_node_type(array) != PLIST_ARRAY) return urls;
+  const uint32_t count = plist_array_get_size(array);
+  for (uint32_t i = 0; i < count; ++i) {
+    plist_t item = plist_array_get_item(array, i);
+    if (plist_get_node_type(item) != PLIST_STRING) continue;
+    char* text = nullptr;
+    plist_get_string_val(item, &text);
+    urls << QString::fromUtf8(text);
+    std::free(text);
+  }
+  return urls;
+}
+
+void BookmarkStore::setUrlHistory(const QStringList& urls) {
+  plist_t array = plist_new_array();
+  for (const QString& url : urls) {
+    plist_array_append_item(array, plist_new_string(url.toUtf8().constData()));
+  }
+  plist_dict_set_item(dict_->root.get(), kUrlHistoryKey, array);
+}
+
+void BookmarkStore::clearPositions() {
+  std::vector<std::string> keys;
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(dict_->root.get(), &iter);
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(dict_->root.get(), iter, &key, &value);
+    if (!value) break;
+    if (isNumber(value)) keys.emplace_back(key);
+    std::free(key);
+  }
+  std::free(iter);
+  for (const std::string& key : keys) plist_dict_remove_item(dict_->root.get(), key.c_str());
+}
+
+bool BookmarkStore::save() {
+  const QString path = filePath();
+  if (saveRefused_) {
+    SV_LOG_ERROR("Bookmarks not saved: %@ could not be read at start and is left untouched", path);
+    return false;
+  }
+  if (!QDir().mkpath(folder_)) {
+    SV_LOG_ERROR("Can't save bookmarks: can't create the folder %@", folder_);
+    return false;
+  }
+
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(dict_->root.get(), &xml, &length);
+  const std::unique_ptr<char, void (*)(char*)> xmlOwner(xml, plist_to_xml_free);
+  if (!xml) {
+    SV_LOG_ERROR("Can't save bookmarks to %@: the dictionary can't be written as XML", path);
+    return false;
+  }
+
+  QByteArray temporary = fileName(path + ".XXXXXX");
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    SV_LOG_ERROR("Can't save bookmarks to %@: %s", path, errnoText(errno));
+    return false;
+  }
+  const bool written = writeAll(fd, xml, length) && ::fsync(fd) == 0;
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  const int closeError = errno;
+  if (!written || !closed || ::rename(temporary.constData(), fileName(path).constData()) != 0) {
+    const int error = !written ? writeError : !closed ? closeError : errno;
+    ::unlink(temporary.constData());
+    SV_LOG_ERROR("Can't save bookmarks to %@: %s; the previous file is kept", path,
+                 errnoText(error));
+    return false;
+  }
+  // Make the rename itself durable.
+  const int dir = ::open(fileName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace player
