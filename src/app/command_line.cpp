@@ -6,6 +6,7 @@
 
 #include "app/contact_sheet_command.h"
 #include "app/episode_commands.h"
+#include "app/headless_command.h"
 #include "app/subcommands.h"
 #include "app/version.h"
 #include "parameters/preference_catalogue.h"
@@ -27,6 +28,9 @@ const Subcommand kSubcommands[] = {
     {"--find-subtitles",
      "--find-subtitles MOVIE           list MOVIE's subtitles with their charsets",
      runFindSubtitles},
+    {"--headless",
+     "--headless FILE|URL...          play without a window, printing each playback event",
+     runHeadless},
     {"--next-episode", "--next-episode FILE             print the next episode of FILE",
      runNextEpisodeCommand},
     {"--previous-episode", "--previous-episode FILE         print the previous episode of FILE",
@@ -56,34 +60,6 @@ const Subcommand* findSubcommand(const QString& option) {
     if (option == QLatin1String(command.option)) return &command;
   }
   return nullptr;
-}
-
-// A URL has a scheme of two or more letters ("http:", "file:"); "C:" style
-// one-letter prefixes and plain paths are files.
-bool looksLikeUrl(const QString& item) {
-  const QUrl url(item, QUrl::StrictMode);
-  return url.isValid() && url.scheme().size() > 1;
-}
-
-// Prints what would be opened; false when `item` names a missing file.
-bool describeItem(const QString& item, QTextStream& out, QTextStream& err) {
-  QString path = item;
-  if (looksLikeUrl(item)) {
-    const QUrl url(item);
-    if (!url.isLocalFile()) {
-      out << "Would open URL: " << url.toString() << '\n';
-      return true;
-    }
-    path = url.toLocalFile();
-  }
-  const QFileInfo info(QDir::current(), platform::expandTilde(path));
-  if (!info.exists()) {
-    err << "solvimedia: no such file or folder: " << path << '\n';
-    return false;
-  }
-  out << (info.isDir() ? "Would open folder: " : "Would open file: ") << info.absoluteFilePath()
-      << '\n';
-  return true;
 }
 
 }  // namespace
@@ -133,9 +109,10 @@ int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) 
     return 0;
   }
 
-  bool allFound = true;
-  for (const QString& item : items) allFound = describeItem(item, out, err) && allFound;
-  return allFound ? 0 : 1;
+  // Until the window exists, files play without one.
+  const QString url = launch.domain.value(QStringLiteral("url")).toString();
+  items.removeAll(url);
+  return playHeadless(items, url.isEmpty() ? QStringList() : QStringList{url}, out, err);
 }
 
 }  // namespace app

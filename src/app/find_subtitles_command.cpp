@@ -82,18 +82,19 @@ int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err
   for (const auto& d : recorder.detections) {
     detector.analyzeContentsOfFile(d.path);
     out << "  " << d.path << '\n'
-        << "    charset " << (d.name.isEmpty() ? QStringLiteral("none") : d.name)
-        << ", confidence " << QString::number(d.confidence, 'f', 2) << ": "
-        << describeDecision(d, settings) << '\n'
+        << "    charset " << (d.name.isEmpty() ? QStringLiteral("none") : d.name) << ", confidence "
+        << QString::number(d.confidence, 'f', 2) << ": " << describeDecision(d, settings) << '\n'
         << "    why: " << detector.explanation() << '\n';
     if (!d.name.isEmpty() && subtitles::encodingForIanaName(d.name) == subtitles::kNoEncoding) {
       out << "    (no converter knows this charset: left out)\n";
     }
   }
   if (index) {
-    const QString sub = QFileInfo(*index).path() + '/' + QFileInfo(*index).completeBaseName() + ".sub";
+    const QString sub =
+        QFileInfo(*index).path() + '/' + QFileInfo(*index).completeBaseName() + ".sub";
     out << "  VobSub index " << *index
-        << (QFileInfo::exists(sub) ? QStringLiteral(" with its .sub") : QStringLiteral(" without its .sub: not used"))
+        << (QFileInfo::exists(sub) ? QStringLiteral(" with its .sub")
+                                   : QStringLiteral(" without its .sub: not used"))
         << '\n';
   }
 

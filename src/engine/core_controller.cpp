@@ -274,10 +274,12 @@ void CoreController::onPlaybackFininshed() {
   selfClose_ = false;
   playerCoreHasTerminated(forced);
   if (pendingPath_) {
+    // The pending path stays readable while it opens: the delegate's
+    // playbackOpened learns from it what is being opened.
     const QString next = *pendingPath_;
-    pendingPath_.reset();
     if (DisplayHost* host = displayHost()) host->setPlaybackFinalized();
     playMedia(next);
+    if (pendingPath_ == next) pendingPath_.reset();
   }
 }
 

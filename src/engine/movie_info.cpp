@@ -91,7 +91,8 @@ void PlayingInfo::setCachingPercent(double v) { assign(cachingPercent_, v, "cach
 MovieInfo::MovieInfo() : playingInfo_(&observer_) {}
 
 QVariant MovieInfo::valueForKeyPath(const QString& keyPath) const {
-  static const QString model = QStringLiteral("movieInfo."), playing = QStringLiteral("playingInfo.");
+  static const QString model = QStringLiteral("movieInfo."),
+                       playing = QStringLiteral("playingInfo.");
   if (!keyPath.startsWith(model)) return {};
   const QString key = keyPath.mid(model.size());
   if (key.startsWith(playing)) {

@@ -63,9 +63,9 @@ PlayerController::PlayerController(platform::Preferences& preferences, BookmarkS
   const bool debug = ud_.boolForKey("LogMode");
   core_->setDebug(debug);
   core_->pm().setDebug(debug);
-  remoteInfoObserver_ = notifCenter_.addObserver(
-      kRemoteMediaInfoNotification, nullptr,
-      [this](const platform::Notification& n) { gotRemoteMediaInfo(n); });
+  remoteInfoObserver_ =
+      notifCenter_.addObserver(kRemoteMediaInfoNotification, nullptr,
+                               [this](const platform::Notification& n) { gotRemoteMediaInfo(n); });
 }
 
 PlayerController::~PlayerController() {
@@ -202,7 +202,8 @@ void PlayerController::playMedia(const QUrl& url) {
 
   // A resume lands five seconds before the stop, so the user sees where it was.
   std::optional<double> bookmark;
-  if (autoResume_ && ud_.boolForKey("AutoResume")) bookmark = bookmarks_.position(absoluteString(url));
+  if (autoResume_ && ud_.boolForKey("AutoResume"))
+    bookmark = bookmarks_.position(absoluteString(url));
   pm.setStartTime(bookmark ? static_cast<float>(*bookmark - 5.0) : -1.0f);
 
   core_->playMedia(media);
@@ -223,10 +224,9 @@ void PlayerController::post(const char* name, const QVariantMap& userInfo) {
 void PlayerController::setupKVO() {
   if (kvoSetuped_) return;
   kvoSetuped_ = true;
-  core_->setModelObserver(
-      [this](const QString& keyPath, const QVariant& value, int kind) {
-        rebroadcast(keyPath, value, kind);
-      });
+  core_->setModelObserver([this](const QString& keyPath, const QVariant& value, int kind) {
+    rebroadcast(keyPath, value, kind);
+  });
   for (const char* keyPath : kObservedKeyPaths) {
     rebroadcast(keyPath, mediaInfo().valueForKeyPath(keyPath), engine::kChangeSetting);
   }
@@ -249,8 +249,8 @@ void PlayerController::playbackOpened(engine::CoreController*) {
     const QUrl url(*pending);
     lastPlayedPathPre_ = url.scheme().size() > 1 ? url : QUrl::fromLocalFile(*pending);
   }
-  QVariantMap info{{kPlayOpenedURLKey, lastPlayedPathPre_ ? QVariant(*lastPlayedPathPre_)
-                                                          : QVariant()}};
+  QVariantMap info{
+      {kPlayOpenedURLKey, lastPlayedPathPre_ ? QVariant(*lastPlayedPathPre_) : QVariant()}};
   if (bookmark) info.insert(kPlayLastStoppedTimeKey, *bookmark);
   post(kPlayOpenedNotification, info);
 }

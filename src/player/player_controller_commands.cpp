@@ -245,7 +245,8 @@ void PlayerController::postToMain(std::function<void()> task) {
 
 void PlayerController::onPausedForCache() {
   postToMain([this] {
-    if (controlUI_) controlUI_->setStringValue(platform::localized("Buffering"), kBufferingOwner, true);
+    if (controlUI_)
+      controlUI_->setStringValue(platform::localized("Buffering"), kBufferingOwner, true);
   });
 }
 

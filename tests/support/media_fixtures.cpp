@@ -121,6 +121,15 @@ QString longClip() {
                       "-pix_fmt", "yuv420p",   "-c:a", "aac"});
 }
 
+QString episodeClip() {
+  return makeFixture("episode.mkv",
+                     {"-f",       "lavfi",     "-i",   "testsrc2=size=160x120:rate=10",
+                      "-f",       "lavfi",     "-i",   "sine=frequency=440:sample_rate=48000",
+                      "-t",       "10",        "-c:v", "libx264",
+                      "-preset",  "ultrafast", "-g",   "10",
+                      "-pix_fmt", "yuv420p",   "-c:a", "aac"});
+}
+
 QString whiteNoise() {
   return makeFixture("noise.mkv",
                      {"-f", "lavfi", "-i", "color=black:size=32x32:rate=5", "-f", "lavfi", "-i",

@@ -42,6 +42,9 @@ QString redBlueClip();
 // seeking about.
 QString longClip();
 
+// A 10-second 160x120 H.264 + AAC clip, to be copied under episode names.
+QString episodeClip();
+
 // 4 seconds of white noise at 48 kHz, mono FLAC, peaks well below full
 // scale so a +12 dB band does not clip; with a small black picture, so a
 // playback waits paused until it is started.
