@@ -103,6 +103,18 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// Renames `from` to `to` unless something is already at `to` (then errno is
+// EEXIST). File systems without an exclusive rename get a hard link and an unlink.
+bool keepAside(const QByteArray& from, const QByteArray& to) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.constData(), to.constData()) != 0) return false;
+  ::unlink(from.constData());
+  return true;
+}
+
 bool isNumber(plist_t node) {
   const plist_type type = plist_get_node_type(node);
   return type == PLIST_REAL || type == PLIST_UINT;
@@ -169,8 +181,7 @@ bool BookmarkStore::load() {
   for (int attempt = 1; attempt <= 100; ++attempt) {
     QString aside = path + ".corrupt-" + stamp;
     if (attempt > 1) aside += QString("-%1").arg(attempt);
-    if (::renameat2(AT_FDCWD, fileName(path).constData(), AT_FDCWD, fileName(aside).constData(),
-                    RENAME_NOREPLACE) == 0) {
+    if (keepAside(fileName(path), fileName(aside))) {
       SV_LOG_ERROR("The bookmark file %@ is %s; kept it as %@ and started without bookmarks", path,
                    problem, aside);
       return false;

@@ -74,7 +74,7 @@ TEST_F(BookmarkStoreTest, PositionsAndHistorySurviveASaveAndLoad) {
   const Row rows[] = {
       {"plain", "file:///home/user/Movies/clip.mkv", 42.5},
       {"percent-encoded space", "file:///home/user/My%20Movies/a%20b.mp4", 0.1},
-      {"xml specials", "file:///tmp/a&b<c>\"d'.avi", 65.5},
+      {"xml markup characters", "file:///tmp/a&b<c>\"d'.avi", 65.5},
       {"japanese", QString::fromUtf8("file:///ビデオ/映画 第1話.mkv"), 1e-7},
       {"hebrew and arabic", QString::fromUtf8("file:///סרטים/فيلم.mkv"), 86400.123456789},
       {"zero", "file:///zero.mkv", 0.0},
