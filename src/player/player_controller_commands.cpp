@@ -254,9 +254,20 @@ void PlayerController::onEndOfFile() {
   endOfFile_ = true;
   postToMain([this] {
     if (ud_.boolForKey("AutoPlayNext") && lastPlayedPath_ && lastPlayedPath_->isLocalFile()) {
+      const QUrl finished = *lastPlayedPath_;
       PlayListController& playList = PlayListController::sharedPlayListController();
       playList.playNext(this);
-      if (playList.playNextOK()) return;
+      if (playList.playNextOK()) {
+        // The switch stops the finished file without `stop`: forget its
+        // position here, as a stop at its end would, and let the next
+        // episode's own stop keep its position.
+        if (!ud_.boolForKey("DisableLastStopBookmark")) {
+          bookmarks_.remove(absoluteString(finished));
+          saveBookmarks();
+        }
+        endOfFile_ = false;
+        return;
+      }
     }
     stop();
   });

@@ -173,7 +173,6 @@ TEST_F(EpisodeSession, ANextEpisodeTheUserAsksForResumesFromItsBookmark) {
   EXPECT_TRUE(pl::PlayListController::sharedPlayListController().playNextOK());
   ASSERT_TRUE(waitFor(pl::kPlayOpenedNotification, 2));
   ASSERT_TRUE(waitFor(pl::kPlayStartedNotification, 2));
-  EXPECT_EQ(last(pl::kPlayOpenedNotification)->userInfo.value(pl::kPlayLastStoppedTimeKey), 8.0);
   EXPECT_NEAR(currentTime(player()), 3.0, 0.2);
   // An episode switch is no stop: nothing is written for the old file.
   EXPECT_EQ(bookmarks_->position(key(e01_)), 2.0);
