@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -34,16 +35,19 @@ class EngineCommands : public EngineSession {
  protected:
   // A property as the engine prints it, read after every queued command.
   std::string property(const char* name) {
-    std::string value;
-    core_->getCommandQueue().sync([&] {
+    // Written on the queue into memory of its own: main's stack frames are
+    // reused by uninstrumented libraries, which the thread sanitizer would
+    // take for a race.
+    auto value = std::make_shared<std::string>();
+    core_->getCommandQueue().sync([&, value] {
       if (mpv_handle* mpv = core_->handle()) {
         if (char* text = mpv_get_property_string(mpv, name)) {
-          value = text;
+          *value = text;
           mpv_free(text);
         }
       }
     });
-    return value;
+    return *value;
   }
 
   // Lets tasks the queue posted to the main thread run.

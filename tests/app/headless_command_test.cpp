@@ -1,0 +1,96 @@
+// Playing without a window, as scripts and the command line do.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+
+#include "app/solvimedia_process.h"
+#include "player/bookmark_store.h"
+#include "player/player_controller.h"
+#include "support/media_fixtures.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using testsupport::ProcessResult;
+
+QStringList playbackLines(const QString& out) {
+  QStringList lines;
+  for (const QString& line : out.split('\n')) {
+    if (line.startsWith("kZIDPlay") && !line.startsWith("kZIDPlayInfoUpdated")) lines << line;
+  }
+  return lines;
+}
+
+TEST(Headless, PlaysAFileAndItsNextEpisodeThenExits) {
+  testsupport::TempHome home;
+  const QString folder = home.path() + "/show";
+  QDir().mkpath(folder);
+  for (const char* name : {"Show.S01E01.mkv", "Show.S01E02.mkv"}) {
+    ASSERT_TRUE(QFile::copy(testsupport::clipWithChaptersAndSubtitles(), folder + "/" + name));
+  }
+  const ProcessResult run =
+      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", folder + "/Show.S01E01.mkv"});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  const QString e01 = QUrl::fromLocalFile(folder + "/Show.S01E01.mkv").toString(QUrl::FullyEncoded);
+  const QString e02 = QUrl::fromLocalFile(folder + "/Show.S01E02.mkv").toString(QUrl::FullyEncoded);
+  EXPECT_EQ(playbackLines(run.out),
+            (QStringList{"kZIDPlayOpenedNotification kZIDPlayOpenedURLKey=" + e01,
+                         "kZIDPlayStartedNotification kZIDPlayStartedAudioOnlyKey=false",
+                         "kZIDPlayWillStopNotification", "kZIDPlayStoppedNotification",
+                         "kZIDPlayOpenedNotification kZIDPlayOpenedURLKey=" + e02,
+                         "kZIDPlayStartedNotification kZIDPlayStartedAudioOnlyKey=false",
+                         "kZIDPlayWillStopNotification", "kZIDPlayStoppedNotification",
+                         "kZIDPlayFinalizedNotification"}))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains("kZIDPlayInfoUpdatedNotification movieInfo.length=2"));
+}
+
+TEST(Headless, WhatCannotBePlayedIsReportedWithStatusOne) {
+  testsupport::TempHome home;
+  const ProcessResult missing =
+      testsupport::runSolvimedia({"-LogMode", "NO", "/nonexistent/clip.mkv"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.contains("Error: The file does not exist")) << missing.err.toStdString();
+  const ProcessResult broken =
+      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", testsupport::notMediaAtAll()});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_TRUE(broken.err.contains("Error: Oops, Solvimedia can't play the media."))
+      << broken.err.toStdString();
+  EXPECT_EQ(testsupport::runSolvimedia({"--headless"}).status, 2);
+}
+
+TEST(Headless, TheBookmarkOfAStopSurvivesACrashRightAfterIt) {
+  testsupport::TempHome home;
+  const QString clip = testsupport::longClip();
+  QProcess p;
+  p.start(SOLVIMEDIA_BINARY, {"-LogMode", "NO", "--headless", clip});
+  QString out;
+  auto waitForLine = [&](const QString& text) {
+    return testsupport::processEventsUntil(
+        [&] {
+          p.waitForReadyRead(50);
+          out += QString::fromUtf8(p.readAllStandardOutput());
+          return out.contains(text);
+        },
+        std::chrono::seconds(30));
+  };
+  ASSERT_TRUE(waitForLine("kZIDPlayStartedNotification")) << out.toStdString();
+  ASSERT_TRUE(waitForLine("movieInfo.playingInfo.currentTime=2")) << out.toStdString();
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);  // stops the playback
+  ASSERT_TRUE(waitForLine("kZIDPlayStoppedNotification")) << out.toStdString();
+  ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+  p.waitForFinished();
+
+  player::BookmarkStore store(home.dataHome() + "/Solvimedia");
+  ASSERT_TRUE(store.load());
+  const std::optional<double> position =
+      store.position(player::absoluteString(QUrl::fromLocalFile(clip)));
+  ASSERT_TRUE(position);
+  EXPECT_GE(*position, 2.0);
+  EXPECT_LT(*position, 30.0);
+}
+
+}  // namespace
