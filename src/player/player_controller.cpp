@@ -123,6 +123,7 @@ void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
         const QString text = item.toString();
         url = fromLocal ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
                         : QUrl(text, QUrl::StrictMode);
+        if (!fromLocal && url.scheme().isEmpty()) continue;  // not a URL
       }
       if (!url.isValid() || url.isEmpty()) continue;
       if (!url.isLocalFile()) {

@@ -15,6 +15,7 @@
 #include "platform/alert.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
+#include "platform/power_backend.h"
 #include "platform/preferences.h"
 #include "player/bookmark_store.h"
 #include "player/play_list_controller.h"
@@ -70,9 +71,13 @@ class PlayerSession : public ::testing::Test {
   // The player, made once the test has set its preferences.
   player::PlayerController& player(std::unique_ptr<platform::SleepInhibitor> inhibitor = nullptr) {
     if (!player_) {
-      player_ = inhibitor ? std::make_unique<player::PlayerController>(*prefs_, *bookmarks_,
-                                                                       std::move(inhibitor))
-                          : std::make_unique<player::PlayerController>(*prefs_, *bookmarks_);
+      // The desktop's power services only where a test brings its own.
+      if (!inhibitor) {
+        inhibitor = std::make_unique<platform::SleepInhibitor>(
+            std::make_unique<platform::NullPowerBackend>());
+      }
+      player_ =
+          std::make_unique<player::PlayerController>(*prefs_, *bookmarks_, std::move(inhibitor));
       player::PlayListController::sharedPlayListController().setPlayerController(player_.get());
       recorder_ = platform::NotificationCenter::defaultCenter().addObserver(
           {}, player_.get(), [this](const platform::Notification& n) {
