@@ -82,6 +82,7 @@ void VideoRenderer::setVideoSize(int width, int height) {
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     videoSize_ = QSize(width, height);
+    presented_ = texture_;
     context_->doneCurrent();
   });
   // A frame may already be waiting.
@@ -95,7 +96,8 @@ void VideoRenderer::drawFrame() {
   // Errors of a frame are dropped; the next frame proceeds.
   while (context_->functions()->glGetError() != GL_NO_ERROR) {
   }
-  context_->functions()->glFlush();
+  // The frame is complete before another context samples it.
+  context_->functions()->glFinish();
   bridge_.reportFlip(0);
   context_->doneCurrent();
   ++frames_;
@@ -130,6 +132,7 @@ void VideoRenderer::uninit() {
     if (fbo_) gl->glDeleteFramebuffers(1, &fbo_);
     if (texture_) gl->glDeleteTextures(1, &texture_);
     fbo_ = texture_ = 0;
+    presented_ = 0;
     context_->doneCurrent();
   });
 }

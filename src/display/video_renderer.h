@@ -46,7 +46,7 @@ class VideoRenderer {
 
   // The texture holding the newest frame (0 before the size is known), in
   // the shared context's namespace.
-  unsigned texture() const { return texture_; }
+  unsigned texture() const { return presented_; }
   std::uint64_t framesRendered() const { return frames_; }
   // The newest frame read back (for snapshots and checks); null before one.
   QImage readFrame();
@@ -67,6 +67,7 @@ class VideoRenderer {
   std::atomic<bool> drawPaused_{false};
   std::atomic<bool> uninited_{false};
   std::atomic<std::uint64_t> frames_{0};
+  std::atomic<unsigned> presented_{0};   // texture_, for the presenting thread
   std::function<void()> frameRendered_;  // set before start
   platform::SerialQueue queue_{"com.solvimedia.player.mpvgl"};
 };

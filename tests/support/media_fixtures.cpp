@@ -216,6 +216,39 @@ QString redBlueClip() {
                                      "0"});
 }
 
+QString quadrantClip() {
+  auto color = [](const char* c) { return QString("color=c=%1:size=160x120:rate=10").arg(c); };
+  return makeFixture("quadrants.mkv",
+                     {"-f",
+                      "lavfi",
+                      "-i",
+                      color("0xFF0000"),
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      color("0x0000FF"),
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      color("0x00FF00"),
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      color("0xFFFFFF"),
+                      "-filter_complex",
+                      "[0:v][1:v]hstack[top];[2:v][3:v]hstack[bottom];[top][bottom]vstack",
+                      "-t",
+                      "10",
+                      "-c:v",
+                      "libx264",
+                      "-preset",
+                      "ultrafast",
+                      "-pix_fmt",
+                      "yuv444p",
+                      "-qp",
+                      "0"});
+}
+
 QString notMediaAtAll() {
   const QString path = fixtureFolder() + "/garbage.mkv";
   if (QFileInfo::exists(path)) return path;

@@ -50,6 +50,10 @@ QString episodeClip();
 // playback waits paused until it is started.
 QString whiteNoise();
 
+// 10 seconds of 320x240 in four coloured quarters: red top left, blue top
+// right, green bottom left, white bottom right (lossless, so exact colours).
+QString quadrantClip();
+
 // A short video of the given size (H.264, 0.2 s, no audio).
 QString videoOfSize(int width, int height);
 

@@ -1,0 +1,17 @@
+#include "display/player_window.h"
+
+namespace display {
+
+PlayerWindow::PlayerWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), root_(new RootLayerView(this)) {
+  setWindowTitle(QStringLiteral("Solvimedia"));
+  setMinimumSize(kContentMinSize);
+  resize(kContentMinSize);
+}
+
+void PlayerWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  root_->setGeometry(rect());
+}
+
+}  // namespace display

@@ -1,0 +1,70 @@
+#pragma once
+// The player window's content: a black video host (the engine's own output
+// draws into it), the video view on top of it while the program draws, and
+// the window's answers to the engine session: its display host and its
+// display delegate.
+//
+// Threads: main thread, except coreControllerStartWithFormat (the engine's
+// render thread), which records the format and waits while the main thread
+// prepares the display.
+
+#include <QWidget>
+#include <mutex>
+
+#include "display/video_view.h"
+#include "engine/core_controller_delegate.h"
+
+namespace display {
+
+class RootLayerView : public QWidget,
+                      public engine::DisplayHost,
+                      public engine::CoreDisplayDelegate {
+  Q_OBJECT
+ public:
+  explicit RootLayerView(QWidget* parent = nullptr);
+  ~RootLayerView() override;
+
+  // engine::DisplayHost
+  std::optional<std::int64_t> videoHostWindowId() override;
+  std::unique_ptr<engine::EngineVideoView> makeVideoView() override;
+  void placeVideoView(engine::EngineVideoView* view, const engine::VideoFormat& format,
+                      bool lockRatio, float aspectRatio) override;
+  void useHostViewAsVideoView() override;
+  void detachVideoView() override;
+  void setPlaybackFinalized() override { playbackFinalized_ = true; }
+
+  // engine::CoreDisplayDelegate
+  std::int32_t coreControllerStartWithFormat(engine::CoreController* core,
+                                             engine::VideoFormat format, void* const* buffers,
+                                             std::uint64_t total) override;
+  void coreControllerDraw(engine::CoreController*, std::uint64_t) override {}
+  void coreControllerStop(engine::CoreController* core) override;
+
+  // The plain host view, and the video view while the program draws.
+  QWidget* getDispView() const { return dispView_; }
+  VideoView* videoView() const { return videoView_; }
+  bool displaying() const { return displaying_; }
+  // The announced format's shape: its aspect, else -1.
+  double originalAspectRatio() const;
+  // The picture's size: the stored size with its smaller side stretched to
+  // the aspect.
+  QSizeF displaySize() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Sizes and shows the window for a newly announced video.
+  void prepareForStartingDisplay();
+
+  QWidget* dispView_;
+  VideoView* videoView_ = nullptr;  // owned by the engine session
+  mutable std::mutex formatMutex_;
+  engine::VideoFormat fmt_;  // guarded by formatMutex_
+  bool displaying_ = false;
+  bool lockAspectRatio_ = true;  // resizing keeps the video's shape
+  bool firstDisplay_ = true;
+  bool playbackFinalized_ = true;
+};
+
+}  // namespace display

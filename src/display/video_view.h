@@ -1,0 +1,73 @@
+#pragma once
+// The window's video view: the engine renders each new frame into a texture
+// of the video's size on its own thread and GL context (VideoRenderer); this
+// view presents the newest texture with one textured draw whenever a frame
+// arrives, synchronised to the screen (swap interval 1).
+//
+// The view keeps the shape it is given: with the ratio locked, a resize of
+// its parent fits it, centred, to `aspectRatio`; `saveFrame` and
+// `restoreFrame` put a frame back at the next resize.
+//
+// Threads: main thread, except that the renderer's queue asks for a repaint.
+// Needs Qt::AA_ShareOpenGLContexts, set before the application is made: the
+// renderer's context shares objects with every view's.
+
+#include <QOpenGLBuffer>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+#include <QOpenGLWidget>
+#include <memory>
+
+#include "display/video_renderer.h"
+#include "engine/core_controller_delegate.h"
+
+namespace display {
+
+// A rectangle fitted, centred, to `ratio` in whole numbers (integer halving).
+QRect aspectFit(const QRect& rect, double ratio);
+
+class VideoView : public QOpenGLWidget, public engine::EngineVideoView {
+  Q_OBJECT
+ public:
+  explicit VideoView(QWidget* parent = nullptr);
+  ~VideoView() override;
+
+  // engine::EngineVideoView
+  void startMPVOpenGLCBWithMpv(mpv_handle* mpv) override;
+  void setDrawPaused(bool paused) override;
+  void uninit() override;
+  void clearGLContext() override {}
+  bool hasSuperview() const override { return parentWidget() != nullptr; }
+  void removeFromSuperview() override;
+  void adjustFrameByVideoSize(std::int64_t width, std::int64_t height) override;
+  void setAspectRatio(float ratio) override { aspectRatio_ = ratio; }
+  void setLockAspectRatio(bool lock) override { lockRatio_ = lock; }
+  void saveFrame() override { savedFrame_ = geometry(); }
+  void restoreFrame() override { restore_ = savedFrame_.width() > 0 && savedFrame_.height() > 0; }
+
+  // Fits the view to its parent's new size (see above).
+  void resizeWithOldSuperviewSize();
+  bool lockRatio() const { return lockRatio_; }
+  float aspectRatio() const { return aspectRatio_; }
+  // Frames rendered so far, and the newest one read back.
+  std::uint64_t framesRendered() const;
+  QImage currentFrame();
+
+ protected:
+  void initializeGL() override;
+  void paintGL() override;
+
+ private:
+  std::unique_ptr<VideoRenderer> renderer_;
+  QOpenGLShaderProgram program_;
+  QOpenGLVertexArrayObject vao_;
+  QOpenGLBuffer vbo_;
+  bool drawPaused_ = false;
+  bool isUninited_ = false;
+  float aspectRatio_ = 0;
+  bool lockRatio_ = false;
+  QRect savedFrame_;
+  bool restore_ = false;
+};
+
+}  // namespace display

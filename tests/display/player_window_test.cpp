@@ -1,0 +1,115 @@
+// The player window on the real X server: the engine's frames on screen.
+#include "display/player_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "engine/core_controller.h"
+#include "engine/recording_delegates.h"
+#include "platform/log.h"
+#include "support/media_fixtures.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using testsupport::processEventsUntil;
+
+// The application side the engine session asks for the window.
+class WindowHooks : public engine::ApplicationHooks {
+ public:
+  explicit WindowHooks(display::RootLayerView* root) : root_(root) {}
+  engine::DisplayHost* getDisplayView() override { return root_; }
+  void showWaitPanel(const QString&) override {}
+  void onPlaybackUnpaused() override {}
+
+ private:
+  display::RootLayerView* root_;
+};
+
+class PlayerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Logger::shared().setConsoleEnabled(false);
+    core_.setDelegate(&delegate_);
+    core_.setDispDelegate(window_.rootView());
+    core_.setApplicationHooks(&hooks_);
+  }
+  void TearDown() override {
+    if (core_.state() != engine::kStateStopped) {
+      core_.performStop();
+      processEventsUntil([&] { return core_.state() == engine::kStateStopped && !core_.handle(); });
+    }
+  }
+
+  // Plays `clip` until a few frames are on screen.
+  void play(const QString& clip) {
+    core_.playMedia(clip);
+    ASSERT_TRUE(processEventsUntil([&] { return log_.count("started") > 0; }));
+    core_.performStart();
+    ASSERT_TRUE(processEventsUntil([&] {
+      display::VideoView* view = window_.rootView()->videoView();
+      return view && view->framesRendered() > 3;
+    }));
+  }
+
+  // The window as the X server shows it.
+  QImage screenshot() {
+    QCoreApplication::processEvents();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    return window_.screen()->grabWindow(window_.winId()).toImage();
+  }
+
+  testsupport::TempHome home_;
+  enginetest::EventLog log_;
+  enginetest::RecordingDelegate delegate_{log_};
+  display::PlayerWindow window_;
+  WindowHooks hooks_{window_.rootView()};
+  engine::CoreController core_;
+};
+
+bool near(QColor seen, QColor want) {
+  return std::abs(seen.red() - want.red()) < 40 && std::abs(seen.green() - want.green()) < 40 &&
+         std::abs(seen.blue() - want.blue()) < 40;
+}
+
+TEST_F(PlayerWindowTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
+  play(testsupport::quadrantClip());
+  EXPECT_TRUE(window_.isVisible());
+  // A 320x240 video: the window at least its minimum size, in the video's shape.
+  EXPECT_EQ(window_.size(), QSize(480, 360));
+
+  window_.resize(800, 360);  // wider than the picture: black bands left and right
+  ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->videoView()->width() == 480; }));
+  const QImage shot = screenshot();
+  ASSERT_EQ(shot.size(), QSize(800, 360));
+  const QRect video(160, 0, 480, 360);
+  struct Probe {
+    const char* where;
+    QPoint at;
+    QColor want;
+  } probes[] = {
+      {"top left", video.topLeft() + QPoint(60, 45), Qt::red},
+      {"top right", video.topRight() + QPoint(-60, 45), Qt::blue},
+      {"bottom left", video.bottomLeft() + QPoint(60, -45), Qt::green},
+      {"bottom right", video.bottomRight() + QPoint(-60, -45), Qt::white},
+      {"left band", QPoint(80, 180), Qt::black},
+      {"right band", QPoint(720, 180), Qt::black},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.where);
+    EXPECT_TRUE(near(shot.pixelColor(p.at), p.want)) << shot.pixelColor(p.at).name().toStdString();
+  }
+  // The picture's shape is the video's: 4:3 across the middle row.
+  int first = -1, last = -1;
+  for (int x = 0; x < shot.width(); ++x) {
+    if (!near(shot.pixelColor(x, 180), Qt::black)) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  EXPECT_NEAR(static_cast<double>(last - first + 1) / shot.height(), 4.0 / 3.0, 0.02);
+}
+
+}  // namespace
