@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/application.h"
 #include "app/contact_sheet_command.h"
 #include "app/episode_commands.h"
 #include "app/headless_command.h"
 #include "app/subcommands.h"
 #include "app/version.h"
+#include "app/window_playback.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/launch_arguments.h"
 #include "platform/log.h"
@@ -64,6 +66,8 @@ const Subcommand* findSubcommand(const QString& option) {
 
 }  // namespace
 
+bool isSubcommand(const char* option) { return findSubcommand(QString::fromUtf8(option)); }
+
 int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) {
   // A subcommand takes every argument after it as its own ("-o sheet.png" is
   // its option, not a preference); preferences are set before it.
@@ -109,10 +113,11 @@ int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) 
     return 0;
   }
 
-  // Until the window exists, files play without one.
   const QString url = launch.domain.value(QStringLiteral("url")).toString();
   items.removeAll(url);
-  return playHeadless(items, url.isEmpty() ? QStringList() : QStringList{url}, out, err);
+  const QStringList urls = url.isEmpty() ? QStringList() : QStringList{url};
+  if (canShowWindows()) return playInWindow(items, urls, launch.domain, out, err);
+  return playHeadless(items, urls, out, err);
 }
 
 }  // namespace app

@@ -11,4 +11,7 @@ namespace app {
 // 2 a usage error. Normal output goes to `out`, problems to `err`.
 int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// Whether `option` names a command that does one job ("--probe", ...).
+bool isSubcommand(const char* option);
+
 }  // namespace app

@@ -241,18 +241,4 @@ int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err)
   return 0;
 }
 
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
-  bool drawing = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--")) break;
-    if (!std::strcmp(argv[i], kOption)) drawing = true;
-  }
-  if (!drawing) return std::make_unique<QCoreApplication>(argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 }  // namespace app

@@ -6,19 +6,11 @@
 
 #include <QStringList>
 #include <QTextStream>
-#include <memory>
-
-class QCoreApplication;
 
 namespace app {
 
 // Exit status 0 written, 1 the file gave no thumbnails or the PNG could not be
 // written, 2 a usage error.
 int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err);
-
-// The application object for this command line: drawing the sheet's time
-// labels needs Qt's GUI layer (the offscreen platform when there is no
-// display), every other command a QCoreApplication.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv);
 
 }  // namespace app

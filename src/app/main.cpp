@@ -2,8 +2,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "app/application.h"
 #include "app/command_line.h"
-#include "app/contact_sheet_command.h"
 #include "platform/log.h"
 
 int main(int argc, char** argv) {

@@ -9,6 +9,11 @@ PlayerWindow::PlayerWindow(QWidget* parent)
   resize(kContentMinSize);
 }
 
+void PlayerWindow::closeEvent(QCloseEvent* event) {
+  emit closing();
+  QWidget::closeEvent(event);
+}
+
 void PlayerWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   root_->setGeometry(rect());

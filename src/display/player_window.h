@@ -16,8 +16,13 @@ class PlayerWindow : public QWidget {
   explicit PlayerWindow(QWidget* parent = nullptr);
   RootLayerView* rootView() const { return root_; }
 
+ signals:
+  // The user closed the window.
+  void closing();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   RootLayerView* root_;

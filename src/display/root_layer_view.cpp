@@ -103,6 +103,9 @@ void RootLayerView::prepareForStartingDisplay() {
     window->show();
     window->raise();
     window->activateWindow();
+    if (startPlayback_ && platform::Preferences::standard().boolForKey("PlayWhenOpened")) {
+      startPlayback_();
+    }
   }
   if (videoView_) videoView_->resizeWithOldSuperviewSize();
 }

@@ -9,6 +9,7 @@
 // prepares the display.
 
 #include <QWidget>
+#include <functional>
 #include <mutex>
 
 #include "display/video_view.h"
@@ -40,6 +41,10 @@ class RootLayerView : public QWidget,
   void coreControllerDraw(engine::CoreController*, std::uint64_t) override {}
   void coreControllerStop(engine::CoreController* core) override;
 
+  // Called at the first display of a playback when it should play at once
+  // ("PlayWhenOpened"): the engine opens every file paused.
+  void setStartPlayback(std::function<void()> start) { startPlayback_ = std::move(start); }
+
   // The plain host view, and the video view while the program draws.
   QWidget* getDispView() const { return dispView_; }
   VideoView* videoView() const { return videoView_; }
@@ -63,6 +68,7 @@ class RootLayerView : public QWidget,
   engine::VideoFormat fmt_;  // guarded by formatMutex_
   bool displaying_ = false;
   bool lockAspectRatio_ = true;  // resizing keeps the video's shape
+  std::function<void()> startPlayback_;
   bool firstDisplay_ = true;
   bool playbackFinalized_ = true;
 };

@@ -51,7 +51,7 @@ TEST(Headless, PlaysAFileAndItsNextEpisodeThenExits) {
 TEST(Headless, WhatCannotBePlayedIsReportedWithStatusOne) {
   testsupport::TempHome home;
   const ProcessResult missing =
-      testsupport::runSolvimedia({"-LogMode", "NO", "/nonexistent/clip.mkv"});
+      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", "/nonexistent/clip.mkv"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(missing.err.contains("Error: The file does not exist")) << missing.err.toStdString();
   const ProcessResult broken =

@@ -1,0 +1,39 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstring>
+
+#include "app/command_line.h"
+
+namespace app {
+namespace {
+
+bool hasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+  const char* command = nullptr;
+  for (int i = 1; i < argc && !command; ++i) {
+    if (!std::strcmp(argv[i], "--")) break;
+    if (isSubcommand(argv[i])) command = argv[i];
+  }
+  if (command && !std::strcmp(command, "--contact-sheet")) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return std::make_unique<QGuiApplication>(argc, argv);
+  }
+  if (command || !hasDisplay()) return std::make_unique<QCoreApplication>(argc, argv);
+  // The video view shares GL objects with the engine's rendering context.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+bool canShowWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+}  // namespace app

@@ -1,0 +1,157 @@
+// A run of the player from the command line: files and URLs go through the
+// player controller, the playback notifications are printed as they come, and
+// the run ends when nothing follows the last playback.
+#include "app/playback_run.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <csignal>
+#include <optional>
+
+#include "engine/movie_info.h"
+#include "platform/alert.h"
+#include "platform/log.h"
+#include "platform/notification_center.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "platform/sleep_inhibitor.h"
+#include "player/bookmark_store.h"
+#include "player/play_list_controller.h"
+#include "player/playback_notifications.h"
+#include "player/player_controller.h"
+
+namespace app {
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void requestStop(int) { stopRequested = true; }
+
+// Alerts go on to the front end's presenter, and make the run's status 1.
+class CountingAlerts : public platform::AlertPresenter {
+ public:
+  explicit CountingAlerts(platform::AlertPresenter& shown) : shown_(shown) {}
+  void showAlertPanelModal(const QString& text) override {
+    ++count;
+    shown_.showAlertPanelModal(text);
+  }
+  int count = 0;
+
+ private:
+  platform::AlertPresenter& shown_;
+};
+
+// Nothing above the player: the end of the last playback ends the run.
+class NoApplication : public player::AppHooks {
+ public:
+  void terminate() override { QCoreApplication::exit(0); }
+};
+
+// "[a, b]" of the descriptions of a list of tracks or chapters.
+template <class T>
+std::optional<QString> listText(const QVariant& value) {
+  if (value.metaType() != QMetaType::fromType<QList<T>>()) return std::nullopt;
+  QStringList parts;
+  for (const T& item : value.value<QList<T>>()) parts << item.description();
+  return "[" + parts.join(", ") + "]";
+}
+
+QString valueText(const QVariant& value) {
+  if (auto text = listText<engine::AudioInfo>(value)) return *text;
+  if (auto text = listText<engine::VideoInfo>(value)) return *text;
+  if (auto text = listText<engine::ChapterItem>(value)) return *text;
+  if (value.metaType().id() == QMetaType::QStringList) {
+    return "[" + value.toStringList().join(", ") + "]";
+  }
+  if (value.metaType().id() == QMetaType::QUrl) return value.toUrl().toString(QUrl::FullyEncoded);
+  if (!value.isValid()) return QStringLiteral("none");
+  return value.toString();
+}
+
+// One line per notification: its name, then its userInfo as key=value.
+QString notificationLine(const platform::Notification& n) {
+  QString line = n.name;
+  if (n.name == QLatin1String(player::kPlayInfoUpdatedNotification)) {
+    const QVariantMap change = n.userInfo.value(player::kPlayInfoUpdatedChangeDictKey).toMap();
+    return line + ' ' + n.userInfo.value(player::kPlayInfoUpdatedKeyPathKey).toString() + '=' +
+           valueText(change.value("new"));
+  }
+  for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it) {
+    line += ' ' + it.key() + '=' + valueText(it.value());
+  }
+  return line;
+}
+
+// A URL has a scheme of two or more letters; anything else is a path.
+QVariant itemOf(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  if (url.isValid() && url.scheme().size() > 1) return url;
+  return platform::expandTilde(text);
+}
+
+}  // namespace
+
+int runPlayback(const QStringList& items, const QStringList& urls, PlaybackFrontEnd& frontEnd,
+                QTextStream& out, QTextStream& err) {
+  platform::Preferences& prefs = platform::Preferences::standard();
+  const std::optional<QString> work = platform::workFolder();
+  if (!work) err << "solvimedia: the work folder cannot be created; nothing is resumed\n";
+  player::BookmarkStore bookmarks(work.value_or(QString()));
+  if (work) bookmarks.load();
+  if (prefs.boolForKey("DisableLastStopBookmark")) bookmarks.clearPositions();
+
+  CountingAlerts alerts(frontEnd.alertPresenter());
+  platform::setAlertPresenter(&alerts);
+  NoApplication noApplication;
+  player::PlayerController player(prefs, bookmarks);
+  player.setAppHooks(frontEnd.appHooks() ? frontEnd.appHooks() : &noApplication);
+  player::PlayListController& playList = player::PlayListController::sharedPlayListController();
+  playList.setPlayerController(&player);
+
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  const auto printer = center.addObserver({}, &player, [&out](const platform::Notification& n) {
+    out << notificationLine(n) << '\n';
+    out.flush();
+  });
+  const auto finalized =
+      center.addObserver(player::kPlayFinalizedNotification, &player,
+                         [](const platform::Notification&) { QCoreApplication::exit(0); });
+  frontEnd.attach(player);
+  player.setupKVO();
+
+  // Ctrl-C and a polite kill stop the playback first, so its position is kept.
+  stopRequested = false;
+  std::signal(SIGINT, requestStop);
+  std::signal(SIGTERM, requestStop);
+  QTimer signalPoll;
+  QObject::connect(&signalPoll, &QTimer::timeout, [&] {
+    if (!stopRequested.exchange(false)) return;
+    if (player.playerState() == engine::kStateStopped) {
+      QCoreApplication::exit(0);
+    } else {
+      player.stop();
+    }
+  });
+  signalPoll.start(50);
+
+  for (const QString& url : urls) player.loadFiles(QVariantList{QUrl(url)}, false);
+  QVariantList list;
+  for (const QString& item : items) list << itemOf(item);
+  if (player.playerState() == engine::kStateStopped) player.loadFiles(list, true);
+
+  int status = 1;  // nothing could be played
+  if (player.playerState() != engine::kStateStopped) status = QCoreApplication::exec();
+  signalPoll.stop();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  center.removeObserver(printer);
+  center.removeObserver(finalized);
+  frontEnd.detach(player);
+  playList.setPlayerController(nullptr);
+  platform::setAlertPresenter(nullptr);
+  return alerts.count > 0 ? 1 : status;
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// A run of the player from the command line, with or without a window.
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace platform {
+class AlertPresenter;
+}
+namespace player {
+class AppHooks;
+class PlayerController;
+}  // namespace player
+
+namespace app {
+
+// What a run shows the player through: a window, or nothing.
+class PlaybackFrontEnd {
+ public:
+  virtual ~PlaybackFrontEnd() = default;
+  // Wires the front end to the player, before anything is opened; undone by
+  // `detach` before the player goes.
+  virtual void attach(player::PlayerController& player) = 0;
+  virtual void detach(player::PlayerController& player) = 0;
+  // Where alerts are shown.
+  virtual platform::AlertPresenter& alertPresenter() = 0;
+  // The application side of the player; none: the run ends with the playback.
+  virtual player::AppHooks* appHooks() { return nullptr; }
+};
+
+// Opens `urls` (network URLs, from "-url") or else `items` (paths or URLs)
+// through the player controller, prints each playback notification on its
+// own line as it comes, follows finished files with their next episodes when
+// "AutoPlayNext" is on, and returns when nothing follows: 0 when everything
+// played, 1 when something could not be opened or played. SIGINT and SIGTERM
+// stop the playback (keeping its bookmark) and end the run. Main thread; runs
+// the event loop.
+int runPlayback(const QStringList& items, const QStringList& urls, PlaybackFrontEnd& frontEnd,
+                QTextStream& out, QTextStream& err);
+
+}  // namespace app

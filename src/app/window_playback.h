@@ -1,0 +1,18 @@
+#pragma once
+// Playing in the player window, from the command line.
+
+#include <QStringList>
+#include <QTextStream>
+#include <QVariantMap>
+
+namespace app {
+
+// Plays `urls` or else `items` in the player window (see runPlayback in
+// playback_run.h). Closing the window stops the playback and ends the run.
+// With "ScreenshotFolder" in `launchArguments`, alerts go to standard error
+// and the window is saved there as a PNG every two seconds (a run on a
+// screen nobody looks at). Needs a QApplication.
+int playInWindow(const QStringList& items, const QStringList& urls,
+                 const QVariantMap& launchArguments, QTextStream& out, QTextStream& err);
+
+}  // namespace app
