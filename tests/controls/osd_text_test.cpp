@@ -241,13 +241,15 @@ TEST_F(OsdTextTest, AResizeReRendersTheCurrentTextAtTheNewSize) {
 TEST_F(OsdTextTest, TheHideTimerHidesTheLineOnItsSecondTick) {
   OsdText& osd = makeOsd();
   osd.setActive(true);
-  osd.setAutoHideTimeInterval(0.01);  // ticks every 505 ms
   osd.setStringValue(QString("Paused"), kMessage, true);
+  // A new interval restarts the timer: ticks at 505 and 1010 ms from here.
+  osd.setAutoHideTimeInterval(0.01);
   QElapsedTimer elapsed;
   elapsed.start();
   ASSERT_TRUE(
       testsupport::processEventsUntil([&] { return osd.opacity() == 0; }, std::chrono::seconds(5)));
-  EXPECT_GE(elapsed.elapsed(), 450) << "not before the first tick";
+  // Coarse timers may fire up to 5 % early.
+  EXPECT_GE(elapsed.elapsed(), 950) << "not before the second tick";
 }
 
 TEST_F(OsdTextTest, HideIntervalsThatAreNotPositiveChangeNothing) {
