@@ -10,8 +10,9 @@
 // y moves the picture down, so the pan gesture, written in Qt's pointer
 // deltas, moves it the way the fingers move.
 //
-// Threads: not thread-safe. The engine's render thread starts and stops the
-// format under the window's own lock; everything else runs on the main thread.
+// Threads: not thread-safe. The format is started on the engine's render
+// thread and read on the main thread, so the window guards every call with
+// one lock of its own; everything else runs on the main thread.
 
 #include <QPointF>
 #include <QRectF>
