@@ -5,8 +5,7 @@ namespace display {
 PlayerWindow::PlayerWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), root_(new RootLayerView(this)) {
   setWindowTitle(QStringLiteral("Solvimedia"));
-  setMinimumSize(kContentMinSize);
-  resize(kContentMinSize);
+  resize(kPlayerWindowMinSize.toSize());
 }
 
 void PlayerWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
-// The video window: borderless, its content the root view, at least 480x360.
-// Main thread.
+// The video window: borderless, its content the root view. Its sizes come
+// from the window geometry, which keeps the content at least 480x360 (in the
+// video's shape, so a wide video may be lower). Main thread.
 
 #include <QWidget>
 
@@ -11,8 +12,6 @@ namespace display {
 class PlayerWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QSize kContentMinSize{480, 360};
-
   explicit PlayerWindow(QWidget* parent = nullptr);
   RootLayerView* rootView() const { return root_; }
 

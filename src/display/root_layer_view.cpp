@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "display/window_geometry.h"
 #include "platform/main_thread.h"
 #include "platform/preferences.h"
 
@@ -36,7 +37,8 @@ void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::
   video->setParent(this);
   // The window keeps the picture's shape unless it was unlocked.
   video->setLockAspectRatio(lockRatio || lockAspectRatio_);
-  video->setAspectRatio(aspectRatio > 0 ? aspectRatio : static_cast<float>(originalAspectRatio()));
+  video->setAspectRatio(aspectRatio > 0 ? aspectRatio
+                                        : static_cast<float>(dispLayer_.aspectRatio()));
   video->resizeWithOldSuperviewSize();
   video->show();
   video->raise();
@@ -47,27 +49,29 @@ void RootLayerView::useHostViewAsVideoView() { videoView_ = nullptr; }
 
 void RootLayerView::detachVideoView() { videoView_ = nullptr; }
 
-double RootLayerView::originalAspectRatio() const {
-  std::lock_guard lock(formatMutex_);
-  return fmt_.aspect > 0 ? fmt_.aspect : -1.0;
-}
-
-QSizeF RootLayerView::displaySize() const {
-  std::lock_guard lock(formatMutex_);
-  const double w = static_cast<double>(fmt_.width), h = static_cast<double>(fmt_.height);
-  const double a = fmt_.aspect;
-  if (a <= 0) return {w, h};
-  return h * a < w ? QSizeF(w, w / a) : QSizeF(h * a, h);
+WindowEnvironment RootLayerView::windowEnvironment() const {
+  WindowEnvironment environment;
+  environment.contentMinSize = kPlayerWindowMinSize;
+  QList<QScreen*> screens = QGuiApplication::screens();
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    screens.removeAll(primary);
+    screens.prepend(primary);  // the main screen first
+  }
+  for (const QScreen* screen : screens) {
+    environment.screens.push_back({screen->geometry(), screen->availableGeometry()});
+  }
+  environment.currentFrame = window()->geometry();
+  environment.originalAspectRatio = dispLayer_.originalAspectRatio();
+  return environment;
 }
 
 std::int32_t RootLayerView::coreControllerStartWithFormat(engine::CoreController*,
                                                           engine::VideoFormat format, void* const*,
                                                           std::uint64_t) {
-  {
-    std::lock_guard lock(formatMutex_);
-    fmt_ = format;
-  }
-  platform::runOnMainAndWait([this] {
+  // The engine's render thread waits here while the main thread records the
+  // format and sizes the window for it.
+  platform::runOnMainAndWait([this, format] {
+    dispLayer_.startWithFormat(format);
     displaying_ = true;
     prepareForStartingDisplay();
   });
@@ -75,11 +79,7 @@ std::int32_t RootLayerView::coreControllerStartWithFormat(engine::CoreController
 }
 
 void RootLayerView::coreControllerStop(engine::CoreController*) {
-  {
-    std::lock_guard lock(formatMutex_);
-    fmt_ = engine::VideoFormat{};
-    fmt_.aspect = -1;
-  }
+  dispLayer_.stop();
   displaying_ = false;
   firstDisplay_ = true;
 }
@@ -89,17 +89,11 @@ void RootLayerView::prepareForStartingDisplay() {
   if (firstDisplay_) {
     firstDisplay_ = false;
     playbackFinalized_ = false;
-    // The picture at the chosen share of its own size, inside the screen.
+    // The picture at the chosen share of its own size, fitted to the screen
+    // and to the smallest window.
     const double ratio = platform::Preferences::standard().doubleForKey("InitialFrameSizeRatio");
-    QSizeF size = displaySize() * (ratio > 0 ? ratio : 1.0);
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-      const QSizeF room = screen->availableGeometry().size();
-      if (size.width() > room.width() || size.height() > room.height()) {
-        size.scale(room, Qt::KeepAspectRatio);
-      }
-    }
-    window->resize(size.toSize().expandedTo(window->minimumSize()));
+    const WindowGeometry geometry(dispLayer_, windowEnvironment());
+    window->setGeometry(geometry.zoomToSize(static_cast<float>(ratio > 0 ? ratio : 1.0)).toRect());
     window->show();
     window->raise();
     window->activateWindow();

@@ -10,12 +10,16 @@
 
 #include <QWidget>
 #include <functional>
-#include <mutex>
 
+#include "display/display_layer.h"
 #include "display/video_view.h"
+#include "display/window_environment.h"
 #include "engine/core_controller_delegate.h"
 
 namespace display {
+
+// The smallest content of the player window.
+inline constexpr QSizeF kPlayerWindowMinSize{480, 360};
 
 class RootLayerView : public QWidget,
                       public engine::DisplayHost,
@@ -49,11 +53,11 @@ class RootLayerView : public QWidget,
   QWidget* getDispView() const { return dispView_; }
   VideoView* videoView() const { return videoView_; }
   bool displaying() const { return displaying_; }
-  // The announced format's shape: its aspect, else -1.
-  double originalAspectRatio() const;
-  // The picture's size: the stored size with its smaller side stretched to
-  // the aspect.
-  QSizeF displaySize() const;
+  // The video layer: the announced format and the picture's geometry.
+  // Main thread.
+  DisplayLayer& dispLayer() { return dispLayer_; }
+  // The window and its screens, for the window geometry.
+  WindowEnvironment windowEnvironment() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -64,8 +68,7 @@ class RootLayerView : public QWidget,
 
   QWidget* dispView_;
   VideoView* videoView_ = nullptr;  // owned by the engine session
-  mutable std::mutex formatMutex_;
-  engine::VideoFormat fmt_;  // guarded by formatMutex_
+  DisplayLayer dispLayer_;          // main thread
   bool displaying_ = false;
   bool lockAspectRatio_ = true;  // resizing keeps the video's shape
   std::function<void()> startPlayback_;

@@ -54,11 +54,11 @@ class PlayerWindowTest : public ::testing::Test {
     }));
   }
 
-  // The window as the X server shows it.
+  // The window's picture as it is composed for the screen. (Not read back
+  // from the X server: tests running at the same time may cover the window.)
   QImage screenshot() {
-    QCoreApplication::processEvents();
     processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
-    return window_.screen()->grabWindow(window_.winId()).toImage();
+    return window_.grab().toImage();
   }
 
   testsupport::TempHome home_;
@@ -110,6 +110,29 @@ TEST_F(PlayerWindowTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
     }
   }
   EXPECT_NEAR(static_cast<double>(last - first + 1) / shot.height(), 4.0 / 3.0, 0.02);
+}
+
+TEST_F(PlayerWindowTest, TheFirstPictureSizesTheWindowWithinTheScreenAndTheMinimum) {
+  const QSize screen = window_.screen()->availableGeometry().size();
+  struct Row {
+    const char* name;
+    QSize video;
+    QSize window;
+  } rows[] = {
+      {"a tiny 4:3 video grows to the smallest window", {160, 120}, {480, 360}},
+      {"a tiny 16:9 video grows to its width only", {320, 180}, {480, 270}},
+      {"a video larger than the screen fits it", {3840, 2160}, screen},
+      {"a video of its own size", {640, 480}, {640, 480}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int before = log_.count("stopped");
+    core_.playMedia(testsupport::videoOfSize(row.video.width(), row.video.height()));
+    ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->displaying(); }));
+    EXPECT_EQ(window_.size(), row.window);
+    core_.performStop();
+    ASSERT_TRUE(processEventsUntil([&] { return log_.count("stopped") > before; }));
+  }
 }
 
 }  // namespace
