@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -35,20 +36,24 @@ bool SerialQueue::sync(const Task& task) {
     task();
     return true;
   }
-  // The queue runs its own copy of the task: nothing on this thread's stack
-  // is read by the queue but the three completion fields below.
-  std::mutex doneMutex;
-  std::condition_variable doneCv;
-  bool done = false;
-  bool queued = async([&doneMutex, &doneCv, &done, task] {
+  // The queue runs its own copy of the task. The completion state lives on
+  // the heap, shared by both threads: nothing the queue touches is on this
+  // thread's stack, which is reused the moment the wait is over.
+  struct Completion {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto completion = std::make_shared<Completion>();
+  const bool queued = async([completion, task] {
     task();
-    std::lock_guard lock(doneMutex);
-    done = true;
-    doneCv.notify_one();
+    std::lock_guard lock(completion->mutex);
+    completion->done = true;
+    completion->cv.notify_one();
   });
   if (!queued) return false;
-  std::unique_lock lock(doneMutex);
-  doneCv.wait(lock, [&] { return done; });
+  std::unique_lock lock(completion->mutex);
+  completion->cv.wait(lock, [&] { return completion->done; });
   return true;
 }
 
