@@ -39,6 +39,7 @@ void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::
   video->setLockAspectRatio(lockRatio || lockAspectRatio_);
   video->setAspectRatio(aspectRatio > 0 ? aspectRatio
                                         : static_cast<float>(dispLayer_.aspectRatio()));
+  video->setFillScreen(dispLayer_.fillScreen());
   video->resizeWithOldSuperviewSize();
   video->show();
   video->raise();
@@ -102,6 +103,15 @@ void RootLayerView::prepareForStartingDisplay() {
     }
   }
   if (videoView_) videoView_->resizeWithOldSuperviewSize();
+}
+
+bool RootLayerView::toggleFillScreen() {
+  dispLayer_.setFillScreen(!dispLayer_.fillScreen());
+  if (videoView_) {
+    videoView_->setFillScreen(dispLayer_.fillScreen());
+    videoView_->resizeWithOldSuperviewSize();
+  }
+  return dispLayer_.fillScreen();
 }
 
 void RootLayerView::resizeEvent(QResizeEvent* event) {

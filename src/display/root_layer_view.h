@@ -56,6 +56,11 @@ class RootLayerView : public QWidget,
   // The video layer: the announced format and the picture's geometry.
   // Main thread.
   DisplayLayer& dispLayer() { return dispLayer_; }
+  // Crop the picture to fill the window instead of fitting it; returns the
+  // new setting.
+  bool toggleFillScreen();
+  bool fillScreen() const { return dispLayer_.fillScreen(); }
+
   // The window and its screens, for the window geometry.
   WindowEnvironment windowEnvironment() const;
 

@@ -51,6 +51,13 @@ QRect aspectFit(const QRect& rect, double ratio) {
   return {cx - w / 2, cy - h / 2, w, h};
 }
 
+QRect aspectCover(const QRect& rect, double ratio) {
+  const double w = rect.width(), h = rect.height();
+  const QSizeF size = h * ratio <= w ? QSizeF(w, w / ratio) : QSizeF(h * ratio, h);
+  const QPointF origin(rect.x() + (w - size.width()) / 2, rect.y() + (h - size.height()) / 2);
+  return QRectF(origin, size).toRect();
+}
+
 VideoView::VideoView(QWidget* parent) : QOpenGLWidget(parent) {
   QSurfaceFormat format = QSurfaceFormat::defaultFormat();
   format.setVersion(3, 2);
@@ -107,7 +114,11 @@ void VideoView::resizeWithOldSuperviewSize() {
   }
   if (!parentWidget()) return;
   QRect frame = parentWidget()->rect();
-  if (lockRatio_ && aspectRatio_ > 0) frame = aspectFit(frame, aspectRatio_);
+  if (fillScreen_ && aspectRatio_ > 0) {
+    frame = aspectCover(frame, aspectRatio_);
+  } else if (lockRatio_ && aspectRatio_ > 0) {
+    frame = aspectFit(frame, aspectRatio_);
+  }
   setGeometry(frame);
 }
 

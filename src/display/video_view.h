@@ -25,6 +25,9 @@ namespace display {
 
 // A rectangle fitted, centred, to `ratio` in whole numbers (integer halving).
 QRect aspectFit(const QRect& rect, double ratio);
+// The rectangle of `ratio` that covers `rect`, centred on it (the part
+// outside is cropped by the window).
+QRect aspectCover(const QRect& rect, double ratio);
 
 class VideoView : public QOpenGLWidget, public engine::EngineVideoView {
   Q_OBJECT
@@ -45,8 +48,10 @@ class VideoView : public QOpenGLWidget, public engine::EngineVideoView {
   void saveFrame() override { savedFrame_ = geometry(); }
   void restoreFrame() override { restore_ = savedFrame_.width() > 0 && savedFrame_.height() > 0; }
 
-  // Fits the view to its parent's new size (see above).
+  // Fits the view to its parent's new size (see above); in fill-screen mode
+  // the view covers its parent at the ratio instead.
   void resizeWithOldSuperviewSize();
+  void setFillScreen(bool fill) { fillScreen_ = fill; }
   bool lockRatio() const { return lockRatio_; }
   float aspectRatio() const { return aspectRatio_; }
   // Frames rendered so far, and the newest one read back.
@@ -68,6 +73,7 @@ class VideoView : public QOpenGLWidget, public engine::EngineVideoView {
   bool lockRatio_ = false;
   QRect savedFrame_;
   bool restore_ = false;
+  bool fillScreen_ = false;
 };
 
 }  // namespace display

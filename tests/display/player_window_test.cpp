@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <functional>
 
 #include "engine/core_controller.h"
 #include "engine/recording_delegates.h"
@@ -35,6 +36,7 @@ class PlayerWindowTest : public ::testing::Test {
     core_.setDelegate(&delegate_);
     core_.setDispDelegate(window_.rootView());
     core_.setApplicationHooks(&hooks_);
+    window_.move(700, 400);
   }
   void TearDown() override {
     if (core_.state() != engine::kStateStopped) {
@@ -54,11 +56,12 @@ class PlayerWindowTest : public ::testing::Test {
     }));
   }
 
-  // The window's picture as it is composed for the screen. (Not read back
-  // from the X server: tests running at the same time may cover the window.)
+  // The window as the X server shows it. The window tests take turns on the
+  // screen (a CTest resource lock), and their window stands away from the
+  // top-left corner where other tests' windows open.
   QImage screenshot() {
     processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
-    return window_.grab().toImage();
+    return window_.screen()->grabWindow(window_.winId()).toImage();
   }
 
   testsupport::TempHome home_;
@@ -110,6 +113,42 @@ TEST_F(PlayerWindowTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
     }
   }
   EXPECT_NEAR(static_cast<double>(last - first + 1) / shot.height(), 4.0 / 3.0, 0.02);
+}
+
+TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
+  play(testsupport::quadrantClip());
+  window_.resize(800, 360);
+  ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->videoView()->width() == 480; }));
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    QColor topLeft, topRight, bottomLeft, bottomRight;  // at x 80 / 720 (bands) or 220 / 580
+    bool bands;
+  } rows[] = {
+      {"fitted", [] {}, Qt::red, Qt::blue, Qt::green, Qt::white, true},
+      {"fill-screen covers the bands", [&] { EXPECT_TRUE(window_.rootView()->toggleFillScreen()); },
+       Qt::red, Qt::blue, Qt::green, Qt::white, false},
+      {"fitted again", [&] { EXPECT_FALSE(window_.rootView()->toggleFillScreen()); }, Qt::red,
+       Qt::blue, Qt::green, Qt::white, true},
+      {"flipped upside down", [&] { core_.toggleFlip(); }, Qt::green, Qt::white, Qt::red, Qt::blue,
+       true},
+      {"and mirrored: half a turn", [&] { core_.toggleMirror(); }, Qt::white, Qt::green, Qt::blue,
+       Qt::red, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    // Flip and mirror reach the engine's picture with the next frames.
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QImage shot = screenshot();
+    const int left = row.bands ? 220 : 80, right = row.bands ? 580 : 720;
+    EXPECT_TRUE(near(shot.pixelColor(left, 90), row.topLeft))
+        << shot.pixelColor(left, 90).name().toStdString();
+    EXPECT_TRUE(near(shot.pixelColor(right, 90), row.topRight));
+    EXPECT_TRUE(near(shot.pixelColor(left, 270), row.bottomLeft));
+    EXPECT_TRUE(near(shot.pixelColor(right, 270), row.bottomRight));
+    EXPECT_EQ(near(shot.pixelColor(80, 180), Qt::black), row.bands);
+  }
 }
 
 TEST_F(PlayerWindowTest, TheFirstPictureSizesTheWindowWithinTheScreenAndTheMinimum) {
