@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <exception>
 
 #include "engine/engine_extensions.h"
@@ -13,6 +14,7 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/recent_documents.h"
 #include "player/file_classifier.h"
 #include "player/playback_notifications.h"
 
@@ -199,7 +201,9 @@ void PlayerController::playMedia(const QUrl& url) {
   lastPlayedPathPre_ = url;
   pm.setCache(parameters::cacheSizeForMedia(url, ud_));
   const QString media = url.isLocalFile() ? url.toLocalFile() : absoluteString(url);
-  if (url.isLocalFile() && ud_.boolForKey("EnableOpenRecentMenu")) app_->noteRecentDocument(url);
+  if (url.isLocalFile() && ud_.boolForKey("EnableOpenRecentMenu")) {
+    platform::addRecentDocument(url, QMimeDatabase().mimeTypeForFile(media).name());
+  }
 
   // A resume lands five seconds before the stop, so the user sees where it was.
   std::optional<double> bookmark;

@@ -5,7 +5,6 @@
 // a window (`solvimedia --headless`) and in tests. Main thread.
 
 #include <QString>
-#include <QUrl>
 
 namespace player {
 
@@ -38,8 +37,6 @@ class AppHooks {
   virtual bool controlKeyHeld() const { return false; }
   // Whether the current audio output takes AC-3/DTS streams as they are.
   virtual bool outputIsDigital() const { return false; }
-  // A local file was opened: add it to the desktop's recent documents.
-  virtual void noteRecentDocument(const QUrl&) {}
 };
 
 }  // namespace player
