@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
+#include "display/frame_fitting.h"
+#include "display/full_screen_geometry.h"
 #include "display/window_geometry.h"
 #include "platform/main_thread.h"
 #include "platform/preferences.h"
@@ -112,6 +115,57 @@ bool RootLayerView::toggleFillScreen() {
     videoView_->resizeWithOldSuperviewSize();
   }
   return dispLayer_.fillScreen();
+}
+
+bool RootLayerView::toggleFullScreen() {
+  QWidget* window = this->window();
+  platform::Preferences& prefs = platform::Preferences::standard();
+  if (fullScreenStatus_ == 0) {
+    if (!displaying_) return false;
+    lockAspectRatio_ = true;
+    rcBeforeFullScrn_ = window->geometry();
+    if (!prefs.boolForKey("OldFullScreenMethod2")) {
+      window->showFullScreen();
+      fullScreenStatus_ = 1;
+    } else {
+      const QList<QScreen*> screens = QGuiApplication::screens();
+      QScreen* target = screens.size() >= 2 && prefs.boolForKey("AlwaysUseSecondaryScreen")
+                            ? screens[1]
+                            : window->screen();
+      if (target && window->windowHandle()) window->windowHandle()->setScreen(target);
+      if (target) window->setGeometry(target->geometry());
+      window->raise();
+      fullScreenStatus_ = 2;
+    }
+    setPlayerWindowLevel(false);
+    return true;
+  }
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
+  QRectF before = frameForLeavingFullScreen(rcBeforeFullScrn_, visible);
+  if (fullScreenStatus_ == 2) {
+    // The picture may have changed shape meanwhile.
+    before =
+        WindowGeometry(dispLayer_, windowEnvironment())
+            .calculateFrameFrom(before, dispLayer_.aspectRatio(), fit_mode::kKeepDiagonalCentred);
+  } else {
+    window->showNormal();
+  }
+  window->setGeometry(before.toRect());
+  fullScreenStatus_ = 0;
+  setPlayerWindowLevel(false);
+  return true;
+}
+
+void RootLayerView::setPlayerWindowLevel(bool playing) {
+  QWidget* window = this->window();
+  const std::int64_t onTop = platform::Preferences::standard().integerForKey("OnTopMode");
+  const bool floating = fullScreenStatus_ != 0 ? window->isActiveWindow() || fullScreenStatus_ == 2
+                                               : onTop == 1 || (onTop == 2 && playing);
+  if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
+  const bool visible = window->isVisible();
+  window->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+  if (visible) window->show();  // changing the flags hides the window
 }
 
 void RootLayerView::resizeEvent(QResizeEvent* event) {

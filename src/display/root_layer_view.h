@@ -61,6 +61,19 @@ class RootLayerView : public QWidget,
   bool toggleFillScreen();
   bool fillScreen() const { return dispLayer_.fillScreen(); }
 
+  // Full screen (only while a picture is shown): the window manager's own
+  // full screen, or, when "OldFullScreenMethod2" is on, a frameless window
+  // over the chosen screen (the second one with "AlwaysUseSecondaryScreen").
+  // Leaving returns to the frame from before. Returns whether anything
+  // happened.
+  bool toggleFullScreen();
+  // 0 windowed, 1 the window manager's full screen, 2 over a chosen screen.
+  int fullScreenStatus() const { return fullScreenStatus_; }
+
+  // The window floats above others while in full screen, or by "OnTopMode"
+  // (1 always, 2 while playing).
+  void setPlayerWindowLevel(bool playing);
+
   // The window and its screens, for the window geometry.
   WindowEnvironment windowEnvironment() const;
 
@@ -77,6 +90,8 @@ class RootLayerView : public QWidget,
   bool displaying_ = false;
   bool lockAspectRatio_ = true;  // resizing keeps the video's shape
   std::function<void()> startPlayback_;
+  int fullScreenStatus_ = 0;
+  QRect rcBeforeFullScrn_;
   bool firstDisplay_ = true;
   bool playbackFinalized_ = true;
 };

@@ -10,6 +10,7 @@
 #include "engine/core_controller.h"
 #include "engine/recording_delegates.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"
 
@@ -61,7 +62,10 @@ class PlayerWindowTest : public ::testing::Test {
   // top-left corner where other tests' windows open.
   QImage screenshot() {
     processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
-    return window_.screen()->grabWindow(window_.winId()).toImage();
+    const QRect frame = window_.geometry();
+    return window_.screen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .toImage();
   }
 
   testsupport::TempHome home_;
@@ -149,6 +153,60 @@ TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
     EXPECT_TRUE(near(shot.pixelColor(right, 270), row.bottomRight));
     EXPECT_EQ(near(shot.pixelColor(80, 180), Qt::black), row.bands);
   }
+}
+
+TEST_F(PlayerWindowTest, FullScreenInBothStylesAndBack) {
+  platform::Preferences& prefs = platform::Preferences::standard();
+  EXPECT_FALSE(window_.rootView()->toggleFullScreen());  // nothing shown yet
+  play(testsupport::quadrantClip());
+  const QRect before = window_.geometry();
+  display::RootLayerView* root = window_.rootView();
+
+  // The window manager's full screen.
+  ASSERT_TRUE(root->toggleFullScreen());
+  EXPECT_EQ(root->fullScreenStatus(), 1);
+  EXPECT_TRUE(window_.isFullScreen());
+  EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
+              !window_.isActiveWindow());
+  ASSERT_TRUE(root->toggleFullScreen());
+  EXPECT_EQ(root->fullScreenStatus(), 0);
+  EXPECT_FALSE(window_.isFullScreen());
+  ASSERT_TRUE(processEventsUntil([&] { return window_.geometry() == before; }));
+
+  // A frameless window over the chosen screen: each screen there is, with the
+  // window's own one first.
+  prefs.setValue("OldFullScreenMethod2", true);
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (int i = 0; i < screens.size(); ++i) {
+    SCOPED_TRACE(screens[i]->name().toStdString());
+    prefs.setValue("AlwaysUseSecondaryScreen", i == 1);
+    ASSERT_TRUE(root->toggleFullScreen());
+    EXPECT_EQ(root->fullScreenStatus(), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return window_.geometry() == screens[i]->geometry(); }))
+        << window_.geometry().x() << "," << window_.geometry().y() << " "
+        << window_.geometry().width() << "x" << window_.geometry().height();
+    EXPECT_EQ(window_.screen(), screens[i]);
+    EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (i == 0) {
+      // The picture in its shape in the middle, bands at the sides.
+      ASSERT_TRUE(processEventsUntil(
+          [&] { return root->videoView()->height() == screens[i]->geometry().height(); }));
+      // A picture this size takes the software renderer a moment.
+      QImage shot;
+      const QPoint middle = screens[i]->geometry().center() - screens[i]->geometry().topLeft();
+      EXPECT_TRUE(processEventsUntil([&] {
+        shot = screenshot();
+        return shot.size() == screens[i]->geometry().size() &&
+               !near(shot.pixelColor(middle - QPoint(20, 20)), Qt::black);
+      }));
+      ASSERT_EQ(shot.size(), screens[i]->geometry().size());
+      EXPECT_TRUE(near(shot.pixelColor(10, middle.y()), Qt::black));
+    }
+    ASSERT_TRUE(root->toggleFullScreen());
+    EXPECT_EQ(root->fullScreenStatus(), 0);
+    EXPECT_FALSE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  }
+  if (screens.size() < 2) GTEST_SKIP() << "one screen only: the second-screen case was not run";
 }
 
 TEST_F(PlayerWindowTest, TheFirstPictureSizesTheWindowWithinTheScreenAndTheMinimum) {
