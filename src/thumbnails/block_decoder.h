@@ -1,0 +1,68 @@
+#pragma once
+// Decodes one packet block into one thumbnail, synchronously on the calling
+// thread: flush the codec (every block starts from a clean state), send the
+// block's packets and then the end-of-stream marker until a picture comes
+// out, scale it straight into a packed RGBA frame of the output size.
+//
+// The scaler is made once for the stream's size and format and kept; it is
+// remade (with the printed line "frame changed from …") only when a decoded
+// picture differs.
+//
+// Threads: not thread-safe; one thread at a time opens, decodes and closes
+// (the owner may hand the decoder to another thread between those calls).
+// Failures are printed and answered as false or an empty pointer.
+
+#include <memory>
+
+#include "thumbnails/video_frame.h"
+#include "thumbnails/video_packet_block.h"
+
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct SwsContext;
+
+namespace thumbnails {
+
+// How the decoded picture is brought down to the output size. `Bilinear` for
+// sheets; `Area` (averaging, cheaper than bilinear on large reductions and at
+// least as clean) for hover, where every millisecond shows.
+enum class ScaleFilter { Bilinear, Area };
+
+class BlockDecoder {
+ public:
+  BlockDecoder() = default;
+  ~BlockDecoder();  // closes
+  BlockDecoder(const BlockDecoder&) = delete;
+  BlockDecoder& operator=(const BlockDecoder&) = delete;
+
+  // Opens a decoder for the stream's codec with default options and makes the
+  // scaler when the stream tells its size and pixel format (otherwise on the
+  // first picture). Prints "Can't find video codec for <id>" or "Can't open
+  // video codec for <id>" and answers false on failure (nothing left open).
+  // The output size must be positive.
+  bool open(const AVCodecParameters* parameters, int outWidth, int outHeight, ScaleFilter filter);
+  void close();
+  bool isOpen() const { return codec_ != nullptr; }
+
+  // The block's key frame as a thumbnail carrying the block's index, rotation
+  // and time; empty when the block gives no picture (after printing "Send
+  // packet error: …" or "Receive frame error: …") or when out of memory.
+  std::unique_ptr<VideoFrame> decode(const VideoPacketBlock& block);
+
+ private:
+  bool makeScaler(int width, int height, int format);
+  std::unique_ptr<VideoFrame> scale(const VideoPacketBlock& block);
+
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;  // the decoded picture, unreferenced after each block
+  SwsContext* scaler_ = nullptr;
+  int flags_ = 0;  // swscale flags of the filter
+  int outWidth_ = 0;
+  int outHeight_ = 0;
+  int srcWidth_ = 0;
+  int srcHeight_ = 0;
+  int srcFormat_ = -1;
+};
+
+}  // namespace thumbnails
