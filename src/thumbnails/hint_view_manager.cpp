@@ -77,7 +77,8 @@ class HintViewImpl {
     if (canceled_) return;
     printDiagnostic("rotate degree: %d\n", input.rotation());
     BlockDecoder decoder;
-    if (!decoder.open(input.codecParameters(), width_, height_, ScaleFilter::Area)) {
+    if (!decoder.open(input.codecParameters(), width_, height_, ScaleFilter::Area,
+                      ScaleWhile::Decoding)) {
       printDiagnostic("Start decoder error");
       return;
     }
