@@ -34,8 +34,10 @@ void BandScaler::begin(SwsContext* scaler, int srcWidth, int srcHeight, int srcF
   }
   bands_.clear();
   taken_ = 0;
+  takenY_ = 0;
   reportedY_ = 0;
   scaledY_ = 0;
+  batchRows_ = srcHeight / kBatches > 16 ? srcHeight / kBatches : 16;
 }
 
 void BandScaler::failLocked() {
@@ -76,20 +78,42 @@ void BandScaler::band(const AVFrame* picture, const int offset[], int y, int hei
   }
   bands_.push_back(next);
   reportedY_ = y + height;
-  if (!helperBusy_) changed_.notify_all();
+  if (!helperBusy_ && readyLocked()) changed_.notify_all();
+}
+
+// Enough rows for the helper: waking it for every band of 16 rows would cost
+// more in thread switches than it saves.
+bool BandScaler::readyLocked() const {
+  return active_ && !failed_ && taken_ < bands_.size() && reportedY_ - takenY_ >= batchRows_;
 }
 
 bool BandScaler::finish(const AVFrame* picture) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !helperBusy_ && (failed_ || taken_ == bands_.size()); });
-  bool whole = active_ && !failed_ && picture && scaledY_ == srcHeight_ &&
+  changed_.wait(lock, [this] { return !helperBusy_; });
+  // The helper is idle and, with active_ cleared, stays so: the rows it did
+  // not take yet (less than one batch) are scaled here.
+  const bool tail = active_ && !failed_ && picture && taken_ < bands_.size();
+  active_ = false;
+  if (tail) {
+    const Band first = bands_[taken_];
+    const int end = reportedY_;
+    lock.unlock();
+    const int result = sws_scale(scaler_, first.rows, linesize_, first.y, end - first.y, out_->data,
+                                 out_->linesize);
+    lock.lock();
+    if (result < 0) {
+      failed_ = true;
+    } else {
+      scaledY_ = end;
+    }
+  }
+  bool whole = !failed_ && picture && planes_[0] && scaledY_ == srcHeight_ &&
                picture->width == srcWidth_ && picture->height == srcHeight_ &&
                picture->format == srcFormat_ && !picture->decode_error_flags &&
                !(picture->flags & AV_FRAME_FLAG_CORRUPT);
   for (int i = 0; whole && i < kPlanes; ++i) {
     whole = picture->data[i] == planes_[i] && picture->linesize[i] == linesize_[i];
   }
-  active_ = false;
   scaler_ = nullptr;
   out_ = nullptr;
   bands_.clear();
@@ -100,13 +124,13 @@ bool BandScaler::finish(const AVFrame* picture) {
 void BandScaler::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock,
-                  [this] { return quit_ || (active_ && !failed_ && taken_ < bands_.size()); });
+    changed_.wait(lock, [this] { return quit_ || readyLocked(); });
     if (quit_) return;
     // Everything reported so far is one run of rows: scale it in one call.
     const Band first = bands_[taken_];
-    const int end = bands_.back().y + bands_.back().height;
+    const int end = reportedY_;
     taken_ = bands_.size();
+    takenY_ = end;
     int linesize[kPlanes];
     for (int i = 0; i < kPlanes; ++i) linesize[i] = linesize_[i];
     SwsContext* scaler = scaler_;

@@ -8,8 +8,9 @@
 // Use per picture, from one owner thread (the decoding thread):
 //   begin(scaler, out)  — before sending the packets;
 //   band(...)           — from the codec's draw_horiz_band, on the same thread;
-//   finish(picture)     — after the picture came out: waits for the helper and
-//                         answers whether `out` now holds all of `picture`.
+//   finish(picture)     — after the picture came out: waits for the helper,
+//                         scales the last rows itself and answers whether
+//                         `out` now holds all of `picture`.
 // When `finish` answers false (bands missing, out of order, of another
 // picture, or the scaler failed) the owner scales the whole picture itself;
 // the helper never touches the scaler or `out` after `finish` returned.
@@ -53,6 +54,8 @@ class BandScaler {
 
  private:
   static constexpr int kPlanes = 4;
+  // The helper is woken about this many times per picture.
+  static constexpr int kBatches = 8;
 
   struct Band {
     const uint8_t* rows[kPlanes];  // where row `y` starts in each plane
@@ -62,6 +65,7 @@ class BandScaler {
 
   void run();
   void failLocked();
+  bool readyLocked() const;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -79,6 +83,8 @@ class BandScaler {
   int linesize_[kPlanes] = {};
   std::vector<Band> bands_;  // reported in this picture, in order
   size_t taken_ = 0;         // bands the helper has taken
+  int takenY_ = 0;           // rows 0 … takenY_−1 are taken
+  int batchRows_ = 16;       // rows worth waking the helper for
   int reportedY_ = 0;        // rows 0 … reportedY_−1 are final
   int scaledY_ = 0;          // rows 0 … scaledY_−1 are scaled
 
