@@ -1,9 +1,8 @@
 #pragma once
-// One decoder worker of the thumbnail pipeline: a thread that takes packet
-// blocks from a queue, decodes each from a clean codec state (one or two
-// packets, then the end-of-stream marker to drain), scales the picture to the
-// output size in packed RGBA with bilinear filtering and hands the result to
-// its frame callback.
+// One decoder worker of the batch pipeline: a thread that takes packet blocks
+// from a queue, decodes each with a `BlockDecoder` (clean codec state, one or
+// two packets, then the end-of-stream marker; bilinear scaling to packed RGBA
+// at the output size) and hands the result to its frame callback.
 //
 // Lifecycle: configure (`setQueue`, `setOutputSize`, `setFrameCallback`) while
 // stopped; `open` (on the demux thread, once the video stream is known) makes
@@ -22,14 +21,12 @@
 #include <mutex>
 #include <thread>
 
+#include "thumbnails/block_decoder.h"
 #include "thumbnails/blocking_queue.h"
 #include "thumbnails/video_frame.h"
 #include "thumbnails/video_packet_block.h"
 
-struct AVCodecContext;
 struct AVCodecParameters;
-struct AVFrame;
-struct SwsContext;
 
 namespace thumbnails {
 
@@ -59,24 +56,15 @@ class FrameDecoder {
 
  private:
   void run();
-  void decodeBlock(const VideoPacketBlock& block);
-  void deliver(const VideoPacketBlock& block);
-  bool makeScaler(int width, int height, int format);
 
   std::mutex& callbackMutex_;
   PacketQueue* queue_ = nullptr;
   FrameCallback callback_;
   int outWidth_ = 0;
   int outHeight_ = 0;
-  int outFormat_;  // AV_PIX_FMT_RGBA
 
-  // Made by `open`, used only by the decoder thread, freed by `stop`.
-  AVCodecContext* codec_ = nullptr;
-  AVFrame* frame_ = nullptr;
-  SwsContext* scaler_ = nullptr;
-  int srcWidth_ = 0;
-  int srcHeight_ = 0;
-  int srcFormat_ = -1;
+  // Opened by `open`, used only by the decoder thread, closed by `stop`.
+  BlockDecoder decoder_;
 
   std::thread thread_;
 };

@@ -4,26 +4,25 @@
 #include <mutex>
 #include <thread>
 
+#include "thumbnails/block_decoder.h"
 #include "thumbnails/diagnostics.h"
 #include "thumbnails/media_input.h"
 
 namespace thumbnails {
 
-// Lock order: controlMutex_ before either queue's mutex; callbackMutex_ is
-// only taken by the decoder thread around the frame callback.
+// One worker thread reads and decodes: a request's key frame is decoded on the
+// thread that read it, so between the request and its frame there is one
+// hand-over (the request queue) and no packet queue. A request that arrives
+// while a frame is being decoded waits in the keep-latest request queue, so a
+// burst still costs at most one decode beyond the one in progress.
+//
+// Lock order: controlMutex_ before the request queue's mutex; callbackMutex_
+// is only taken by the worker around the frame callback.
 class HintViewImpl {
  public:
-  HintViewImpl() : decoder_(callbackMutex_) {
-    requests_.setKeepLatest(true);
-    packets_.setKeepLatest(true);
-  }
+  HintViewImpl() { requests_.setKeepLatest(true); }
 
-  ~HintViewImpl() {
-    stop();
-    requests_.setAbort(true);
-    packets_.setAbort(true);
-    decoder_.stop();
-  }
+  ~HintViewImpl() { stop(); }
 
   bool configurable() {
     if (started_) printDiagnostic("Can not change after start");
@@ -37,12 +36,15 @@ class HintViewImpl {
 
   void setSize(int width, int height) {
     std::lock_guard<std::mutex> lock(controlMutex_);
-    if (configurable()) decoder_.setOutputSize(width, height);
+    if (configurable()) {
+      width_ = width;
+      height_ = height;
+    }
   }
 
   void setFrameCallback(FrameCallback callback) {
     std::lock_guard<std::mutex> lock(controlMutex_);
-    if (configurable()) decoder_.setFrameCallback(std::move(callback));
+    if (configurable()) callback_ = std::move(callback);
   }
 
   bool start() {
@@ -62,12 +64,8 @@ class HintViewImpl {
     canceled_ = true;
     requests_.setAbort(true);
     if (demuxThread_.joinable()) demuxThread_.join();
-    packets_.setAbort(true);
-    decoder_.stop();
     requests_.clear();
-    packets_.clear();
     requests_.setAbort(false);
-    packets_.setAbort(false);
     started_ = false;
     canceled_ = false;
   }
@@ -78,31 +76,36 @@ class HintViewImpl {
     if (!input.open(path_)) return;
     if (canceled_) return;
     printDiagnostic("rotate degree: %d\n", input.rotation());
-    decoder_.setQueue(&packets_);
-    if (!decoder_.open(input.codecParameters())) {
+    BlockDecoder decoder;
+    if (!decoder.open(input.codecParameters(), width_, height_, ScaleFilter::Area,
+                      ScaleWhile::Decoding)) {
       printDiagnostic("Start decoder error");
       return;
     }
     int64_t request = 0;
     while (requests_.pop(request)) {
       if (!input.seek(request)) break;
-      packets_.push(input.readBlock(-1, request));
+      std::unique_ptr<VideoFrame> frame = decoder.decode(*input.readBlock(-1, request));
+      if (!frame) continue;
+      std::lock_guard<std::mutex> lock(callbackMutex_);
+      if (callback_) callback_(std::move(frame));
     }
-    input.close();
   }
 
   std::mutex controlMutex_;   // serializes configuration, start and stop
   std::mutex callbackMutex_;  // held around every frame callback
 
-  // Written under controlMutex_ while not started; read by the demux thread.
+  // Written under controlMutex_ while not started; read by the worker, which
+  // the start that follows creates.
   std::string path_;
+  int width_ = 0;
+  int height_ = 0;
+  FrameCallback callback_;
   bool started_ = false;  // guarded by controlMutex_
 
   std::atomic<bool> canceled_{false};
   BlockingQueue<int64_t> requests_;  // keepLatest on
-  PacketQueue packets_;              // keepLatest on
-  FrameDecoder decoder_;             // opened by the demux thread, stopped by stop()
-  std::thread demuxThread_;
+  std::thread demuxThread_;          // reads and decodes
 };
 
 HintViewManager::HintViewManager() : impl_(std::make_unique<HintViewImpl>()) {}

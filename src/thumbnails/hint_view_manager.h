@@ -1,9 +1,13 @@
 #pragma once
 // On-demand thumbnails for the hover hint: started once per file, then asked
 // again and again for the frame at some time; only the newest request matters,
-// older ones are dropped unseen (both its queues keep only the latest element).
+// older ones are dropped unseen (the request queue keeps only the latest).
+// Each frame is the key frame at or before the requested time, stamped with
+// that key frame's time, scaled with area averaging.
 //
-// Threads: one demux thread and one decoder thread while started. The public
+// Threads: one worker thread while started, which reads and decodes (a
+// request's frame comes from the thread that took the request, with no
+// further hand-over). The public
 // members may be called from any thread but not from the frame callback.
 // `requestFrame` never blocks beyond a queue's mutex. Configuration
 // (`setPath`, `setSize`, `setFrameCallback`) is refused while started, with
@@ -29,7 +33,7 @@ class HintViewManager {
 
   void setPath(const std::string& path);  // UTF-8
   void setSize(int width, int height);    // output size in pixels
-  // Runs on the decoder thread with the manager's callback mutex held and
+  // Runs on the worker thread with the manager's callback mutex held and
   // takes ownership of the frame (index −1).
   void setFrameCallback(FrameCallback callback);
 
@@ -39,7 +43,7 @@ class HintViewManager {
   // Asks for the key frame at or before `timeUs` (from the start of the media).
   void requestFrame(int64_t timeUs);
 
-  // Ends both threads and empties the queues; does nothing unless started.
+  // Ends the worker and drops pending requests; does nothing unless started.
   void stop();
 
  private:

@@ -135,14 +135,33 @@ bool MediaInput::seek(int64_t timeUs) {
   return true;
 }
 
+// Seeking finds the last key frame whose decoding time is at or before the
+// target; with B-frames its presentation time can lie after the target (by the
+// reordering delay). The key frame before it is then the one wanted: seek to
+// just before this one's decoding time. Answers whether it seeked.
+bool MediaInput::stepBackFrom(const AVPacket& key, int64_t targetUs) {
+  if (key.pts == AV_NOPTS_VALUE || key.dts == AV_NOPTS_VALUE || key.pts <= key.dts) return false;
+  const AVRational timeBase = format_->streams[streamIndex_]->time_base;
+  if (toMicroseconds(key.pts, timeBase) - containerStart() <= targetUs) return false;
+  const int64_t before = toMicroseconds(key.dts, timeBase) - 1;
+  if (before < containerStart()) return false;
+  return av_seek_frame(format_, -1, before, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
 std::shared_ptr<VideoPacketBlock> MediaInput::readBlock(int32_t index, int64_t targetUs) {
   auto block = std::make_shared<VideoPacketBlock>();
   block->index = index;
   block->rotation = rotation_;
   const AVStream* stream = format_->streams[streamIndex_];
+  bool steppedBack = false;
   while (block->packetCount < packetsPerBlock_ && av_read_frame(format_, packet_) >= 0) {
     if (packet_->stream_index != streamIndex_ ||
         (block->packetCount == 0 && !(packet_->flags & AV_PKT_FLAG_KEY))) {
+      av_packet_unref(packet_);
+      continue;
+    }
+    if (block->packetCount == 0 && !steppedBack && stepBackFrom(*packet_, targetUs)) {
+      steppedBack = true;
       av_packet_unref(packet_);
       continue;
     }

@@ -51,10 +51,11 @@ class MediaInput {
   bool seek(int64_t timeUs);
 
   // Reads the block after a seek to `targetUs`: the first key-frame packet of
-  // the video stream (and the packet after it for transport streams), stamped
-  // with its own time, or with `targetUs` when that time is implausible (with
-  // "use seek timestamp, <index>" when index ≥ 0, else without the index). At
-  // the end of the file the block comes back as far as it got, maybe empty.
+  // the video stream (and the packet after it for transport streams), stepping
+  // back one key frame when the seek landed on a key frame shown after the
+  // target (B-frame delay), stamped with its own time, or with `targetUs` when that time is
+  // implausible (with "use seek timestamp, <index>" when index ≥ 0, else without the index). At the
+  // end of the file the block comes back as far as it got, maybe empty.
   std::shared_ptr<VideoPacketBlock> readBlock(int32_t index, int64_t targetUs);
 
  private:
@@ -62,6 +63,7 @@ class MediaInput {
   int64_t estimateDuration();
   int64_t containerStart() const;  // µs, 0 unless positive
   int32_t readRotation() const;
+  bool stepBackFrom(const AVPacket& key, int64_t targetUs);
 
   AVFormatContext* format_ = nullptr;
   AVPacket* packet_ = nullptr;

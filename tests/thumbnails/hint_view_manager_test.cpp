@@ -135,6 +135,40 @@ TEST(HintViewManagerTest, RestartsForANewFile) {
   EXPECT_EQ(sink.frames().back().height, 96);
 }
 
+// Every frame is the key frame at or before the requested time, stamped with
+// that key frame's time (key frames every 10 s), whatever was asked before.
+TEST(HintViewManagerTest, FrameIsTheKeyFrameAtOrBeforeTheRequest) {
+  const struct {
+    const char* name;
+    int64_t request;
+    int64_t keyFrame;
+  } rows[] = {
+      {"start", 0, 0},
+      {"just before a key frame", 40 * kSecond - 1, 30 * kSecond},
+      {"on a key frame", 40 * kSecond, 40 * kSecond},
+      {"back to the first", 9 * kSecond, 0},
+      {"in the last group", 89 * kSecond, 80 * kSecond},
+      {"again the same group", 85 * kSecond, 80 * kSecond},
+  };
+  FrameSink sink;
+  HintViewManager manager;
+  manager.setPath(mediaPath(Media::LongGop1080));
+  manager.setSize(192, 108);
+  manager.setFrameCallback(sink.callback());
+  ASSERT_TRUE(manager.start());
+  size_t seen = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    manager.requestFrame(row.request);
+    ASSERT_TRUE(sink.waitFor([&](const auto& frames) { return frames.size() > seen; }, 30s));
+    const auto frames = sink.frames();
+    seen = frames.size();
+    EXPECT_EQ(frames.back().time, row.keyFrame);
+    EXPECT_EQ(frames.back().width, 192);
+    EXPECT_EQ(frames.back().bytesPerLine, 192 * 4);
+  }
+}
+
 bool isRed(uint32_t rgba) { return (rgba & 0xFF) > 200 && ((rgba >> 16) & 0xFF) < 60; }
 bool isBlue(uint32_t rgba) { return (rgba & 0xFF) < 60 && ((rgba >> 16) & 0xFF) > 200; }
 

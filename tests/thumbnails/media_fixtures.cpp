@@ -81,6 +81,11 @@ Recipe recipe(Media media) {
               "head -c 20000 %TMP%full.mp4 > %OUT% && rm -f %TMP%full.mp4"};
     case Media::AudioOnly:
       return {"audio_only.wav", "-f lavfi -i sine=frequency=440:duration=1 %OUT%"};
+    case Media::InterlacedH264:
+      return {"interlaced_h264.mp4",
+              "-f lavfi -i testsrc2=size=720x576:rate=25:duration=4 -c:v libx264 -preset "
+              "ultrafast -flags +ildct+ilme -x264-params tff=1:scenecut=0 -g 25 -pix_fmt "
+              "yuv420p %OUT%"};
   }
   return {"", ""};
 }

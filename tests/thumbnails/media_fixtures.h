@@ -21,6 +21,7 @@ enum class Media {
   TruncatedIndexed,  // SmallH264 cut in half (index at the front)
   TruncatedNoIndex,  // an MP4 cut before its index
   AudioOnly,         // a WAV file
+  InterlacedH264,    // H.264 MP4 720x576, interlaced (MBAFF), 4 s, key frames every second
 };
 
 // Absolute path of the file, generated on first use. Fails the calling test
