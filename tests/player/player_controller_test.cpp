@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "player_session.h"
 #include "platform/power_backend_dbus.h"
+#include "player_session.h"
 #include "support/dbus_services.h"
 
 namespace {
