@@ -1,6 +1,5 @@
 #include "display/video_view.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -8,6 +7,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/main_thread.h"
 
 namespace display {
 namespace {
@@ -75,12 +75,9 @@ void VideoView::startMPVOpenGLCBWithMpv(mpv_handle* mpv) {
   // is skipped.
   QPointer<VideoView> self(this);
   renderer_->setFrameRendered([self] {
-    QMetaObject::invokeMethod(
-        qApp,
-        [self] {
-          if (self) self->update();
-        },
-        Qt::QueuedConnection);
+    platform::runOnMain([self] {
+      if (self) self->update();
+    });
   });
   if (!renderer_->start(mpv)) fatal("Cannot initialize OpenGL Context");
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -32,8 +33,10 @@ class MainDispatcher : public QObject {
   }
 
  protected:
-  bool event(QEvent* e) override {
-    if (e->type() != QEvent::User) return QObject::event(e);
+  // The wake-up event itself carries nothing: it was made on the posting
+  // thread and handed over inside Qt, where ThreadSanitizer cannot follow, so
+  // it is never read here (Qt sends events of the user range to customEvent).
+  void customEvent(QEvent*) override {
     std::deque<std::function<void()>> batch;
     {
       std::lock_guard lock(mutex_);
@@ -41,7 +44,6 @@ class MainDispatcher : public QObject {
       wakePending_ = false;
     }
     for (auto& task : batch) task();
-    return true;
   }
 
  private:
@@ -84,17 +86,22 @@ void runOnMainAndWait(const std::function<void()>& task) {
     task();
     return;
   }
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done = false;
-  dispatcher()->queue([&] {
+  // The completion state is shared on the heap: the waiting thread's stack
+  // frame is reused the moment the wait is over.
+  struct Completion {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto completion = std::make_shared<Completion>();
+  dispatcher()->queue([completion, &task] {
     task();
-    std::lock_guard lock(mutex);
-    done = true;
-    cv.notify_one();
+    std::lock_guard lock(completion->mutex);
+    completion->done = true;
+    completion->cv.notify_one();
   });
-  std::unique_lock lock(mutex);
-  cv.wait(lock, [&] { return done; });
+  std::unique_lock lock(completion->mutex);
+  completion->cv.wait(lock, [&] { return completion->done; });
 }
 
 }  // namespace platform
