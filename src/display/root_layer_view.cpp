@@ -117,6 +117,22 @@ bool RootLayerView::toggleFillScreen() {
   return dispLayer_.fillScreen();
 }
 
+void RootLayerView::zoomToSize(float factor) {
+  if (!displaying_) return;
+  WindowGeometry geometry(dispLayer_, windowEnvironment());
+  if (fullScreenStatus_ != 0) {
+    geometry.zoomToSizeInFullScreen(factor);
+    return;
+  }
+  window()->setGeometry(geometry.zoomToSize(factor).toRect());
+}
+
+void RootLayerView::changeWindowSizeBy(QSizeF delta) {
+  if (fullScreenStatus_ != 0) return;
+  const WindowGeometry geometry(dispLayer_, windowEnvironment());
+  window()->setGeometry(geometry.changeWindowSizeBy(delta).toRect());
+}
+
 bool RootLayerView::toggleFullScreen() {
   QWidget* window = this->window();
   platform::Preferences& prefs = platform::Preferences::standard();

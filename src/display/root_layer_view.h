@@ -61,6 +61,14 @@ class RootLayerView : public QWidget,
   bool toggleFillScreen();
   bool fillScreen() const { return dispLayer_.fillScreen(); }
 
+  // The window at `factor` times the picture's display size, about its
+  // centre (the menus' half, actual and double size). Only while a picture
+  // is shown.
+  void zoomToSize(float factor);
+  // The window grown or shrunk by a fraction of its size, about its centre,
+  // then fitted to the picture's shape. Windowed only.
+  void changeWindowSizeBy(QSizeF delta);
+
   // Full screen (only while a picture is shown): the window manager's own
   // full screen, or, when "OldFullScreenMethod2" is on, a frameless window
   // over the chosen screen (the second one with "AlwaysUseSecondaryScreen").

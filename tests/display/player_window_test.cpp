@@ -209,6 +209,34 @@ TEST_F(PlayerWindowTest, FullScreenInBothStylesAndBack) {
   if (screens.size() < 2) GTEST_SKIP() << "one screen only: the second-screen case was not run";
 }
 
+TEST_F(PlayerWindowTest, ZoomAndSizeStepsKeepTheCentreAndTheShape) {
+  display::RootLayerView* root = window_.rootView();
+  root->zoomToSize(2);  // nothing shown: nothing happens
+  play(testsupport::quadrantClip());
+  const QPoint centre = window_.geometry().center();
+  struct Row {
+    const char* name;
+    std::function<void()> step;
+    QSize size;
+  } rows[] = {
+      {"double size", [&] { root->zoomToSize(2); }, {640, 480}},
+      {"ten percent larger",
+       [&] {
+         root->changeWindowSizeBy({0.1, 0.1});
+       },
+       {704, 528}},
+      {"actual size", [&] { root->zoomToSize(1); }, {480, 360}},
+      {"half size stops at the smallest window", [&] { root->zoomToSize(0.5); }, {480, 360}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.step();
+    ASSERT_TRUE(processEventsUntil([&] { return window_.size() == row.size; }))
+        << window_.width() << "x" << window_.height();
+    EXPECT_LE((window_.geometry().center() - centre).manhattanLength(), 2);
+  }
+}
+
 TEST_F(PlayerWindowTest, TheFirstPictureSizesTheWindowWithinTheScreenAndTheMinimum) {
   const QSize screen = window_.screen()->availableGeometry().size();
   struct Row {
