@@ -18,16 +18,8 @@ import sys
 import tempfile
 import time
 
+import bench_media
 
-def make_fixture(folder):
-    path = os.path.join(folder, "bench_1080p.mp4")
-    subprocess.run(
-        ["ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
-         "testsrc2=size=1920x1080:rate=25", "-f", "lavfi", "-i", "sine=frequency=440",
-         "-t", "20", "-c:v", "libx264", "-preset", "veryfast", "-g", "250",
-         "-pix_fmt", "yuv420p", "-c:a", "aac", path],
-        check=True)
-    return path
 
 
 def timed(command, env):
@@ -47,7 +39,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder + "/config",
                    XDG_STATE_HOME=folder + "/state", XDG_DATA_HOME=folder + "/data")
-        media = make_fixture(folder)
+        media = bench_media.make_1080p(folder, "bench_1080p.mp4", 250)
         ours_cmd = [solvimedia, "-LogMode", "NO", "--probe", media]
         mpv_cmd = ["mpv", "--no-config", "--vo=null", "--ao=null", "--frames=1", media]
         timed(ours_cmd, env), timed(mpv_cmd, env)  # warm the caches

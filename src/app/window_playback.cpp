@@ -27,18 +27,6 @@ QString titleFor(const QUrl& url) {
   return text.section('/', -1, -1, QString::SectionSkipEmpty);
 }
 
-// What the engine session asks of the application: the window's view.
-class WindowHooks : public engine::ApplicationHooks {
- public:
-  explicit WindowHooks(display::RootLayerView* root) : root_(root) {}
-  engine::DisplayHost* getDisplayView() override { return root_; }
-  void showWaitPanel(const QString&) override {}
-  void onPlaybackUnpaused() override {}
-
- private:
-  display::RootLayerView* root_;
-};
-
 class Window : public PlaybackFrontEnd {
  public:
   explicit Window(const QString& screenshotFolder) : screenshotFolder_(screenshotFolder) {}
@@ -97,7 +85,7 @@ class Window : public PlaybackFrontEnd {
   }
 
   display::PlayerWindow window_;
-  WindowHooks hooks_{window_.rootView()};
+  display::WindowApplicationHooks hooks_{window_.rootView()};
   QString screenshotFolder_;
   QTimer screenshots_;
   int shots_ = 0;

@@ -12,6 +12,8 @@
 
 namespace display {
 
+engine::DisplayHost* WindowApplicationHooks::getDisplayView() { return root_; }
+
 RootLayerView::RootLayerView(QWidget* parent) : QWidget(parent), dispView_(new QWidget(this)) {
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
@@ -92,7 +94,6 @@ void RootLayerView::prepareForStartingDisplay() {
   QWidget* window = this->window();
   if (firstDisplay_) {
     firstDisplay_ = false;
-    playbackFinalized_ = false;
     // The picture at the chosen share of its own size, fitted to the screen
     // and to the smallest window.
     const double ratio = platform::Preferences::standard().doubleForKey("InitialFrameSizeRatio");

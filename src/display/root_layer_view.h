@@ -21,6 +21,21 @@ namespace display {
 // The smallest content of the player window.
 inline constexpr QSizeF kPlayerWindowMinSize{480, 360};
 
+class RootLayerView;
+
+// What the engine session asks of the application, answered by the window
+// alone: its root view as the display, nothing to show while opening.
+class WindowApplicationHooks : public engine::ApplicationHooks {
+ public:
+  explicit WindowApplicationHooks(RootLayerView* root) : root_(root) {}
+  engine::DisplayHost* getDisplayView() override;
+  void showWaitPanel(const QString&) override {}
+  void onPlaybackUnpaused() override {}
+
+ private:
+  RootLayerView* root_;
+};
+
 class RootLayerView : public QWidget,
                       public engine::DisplayHost,
                       public engine::CoreDisplayDelegate {
@@ -36,7 +51,9 @@ class RootLayerView : public QWidget,
                       bool lockRatio, float aspectRatio) override;
   void useHostViewAsVideoView() override;
   void detachVideoView() override;
-  void setPlaybackFinalized() override { playbackFinalized_ = true; }
+  // Every first picture of a playback sizes the window afresh, so whether
+  // the last one went on into this one does not matter yet.
+  void setPlaybackFinalized() override {}
 
   // engine::CoreDisplayDelegate
   std::int32_t coreControllerStartWithFormat(engine::CoreController* core,
@@ -101,7 +118,6 @@ class RootLayerView : public QWidget,
   int fullScreenStatus_ = 0;
   QRect rcBeforeFullScrn_;
   bool firstDisplay_ = true;
-  bool playbackFinalized_ = true;
 };
 
 }  // namespace display

@@ -117,7 +117,7 @@ class CoreController : public EnginePlayer {
   void setBalance(float balance);
   // The engine's new mute state: `mute` when it was accepted, else false.
   bool setMute(bool mute);
-  // Below 10 microseconds counts as 0.
+  // Below 10 microseconds counts as 0 (delayValue).
   void setAudioDelay(float seconds);
   void setAudio(std::int32_t id);
   // Ten band gains in dB (31.25 Hz .. 16 kHz), kept and applied again to
@@ -238,6 +238,9 @@ class CoreController : public EnginePlayer {
   void reportFirstStartEvents(const MediaSnapshot& snapshot);
 
   mpv_handle* takeHandle();
+  // A delay this close to zero is zero: a user's steps add up to float
+  // noise around it.
+  static double delayValue(float seconds);
   // Sets "af" from the kept equalizer text and balance.
   int applyAudioFilters(mpv_handle* mpv);
   bool toggleVideoFilter(bool on, const char* filter);

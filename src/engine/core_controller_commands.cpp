@@ -12,17 +12,10 @@
 #include "platform/main_thread.h"
 
 namespace engine {
-namespace {
 
-// A delay this close to zero is zero: the steps of a user's adjustments add
-// up to float noise around it.
-double delayValue(float seconds) { return std::fabs(seconds) < 0.00001f ? 0.0 : seconds; }
-
-QString printf(const char* format, double value) {
-  return QString::fromStdString(platform::format(format, value));
+double CoreController::delayValue(float seconds) {
+  return std::fabs(seconds) < 0.00001f ? 0.0 : seconds;
 }
-
-}  // namespace
 
 // --- transport ---------------------------------------------------------------
 
@@ -54,8 +47,7 @@ void CoreController::setSpeed(float speed) {
   queue_.async([this, clamped] {
     mpv_handle* mpv = handle();
     if (!mpv) return;
-    double value = clamped;
-    if (mpv_set_property(mpv, "speed", MPV_FORMAT_DOUBLE, &value) != 0) return;
+    if (!trySetDouble(mpv, "speed", clamped)) return;
     // The model lives on the main thread.
     postToMain([this, clamped] { movieInfo_.playingInfo().setSpeed(clamped); });
   });
@@ -65,8 +57,7 @@ void CoreController::setChapter(std::int32_t index) {
   queue_.async([this, index] {
     mpv_handle* mpv = handle();
     if (!mpv) return;
-    std::int64_t value = index;
-    if (mpv_set_property(mpv, "chapter", MPV_FORMAT_INT64, &value) != 0) return;
+    if (!trySetInt(mpv, "chapter", index)) return;
     postToMain([this, index] {
       movieInfo_.playingInfo().setCurrentChapter(static_cast<std::uint8_t>(index));
     });
@@ -85,7 +76,7 @@ float CoreController::setTimePos(float seconds, std::int32_t mode) {
     return -1.0f;
   }
   const double target = absolute ? std::max(seconds, 0.0f) : from + seconds;
-  const QString text = printf("%f", absolute ? target : static_cast<double>(seconds));
+  const QString text = QString::asprintf("%f", absolute ? target : static_cast<double>(seconds));
   if (command(mpv, {"seek", text, absolute ? "absolute" : "relative"}) < 0) return -1.0f;
   double reached = std::max(target, 0.0);
   if (mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &length) >= 0 && length > 0) {
@@ -169,10 +160,8 @@ bool CoreController::setMute(bool mute) {
 void CoreController::setAudioDelay(float seconds) {
   mpv_handle* mpv = handle();
   if (!mpv) return;
-  double value = delayValue(seconds);
-  if (mpv_set_property(mpv, "audio-delay", MPV_FORMAT_DOUBLE, &value) == 0) {
-    movieInfo_.playingInfo().setAudioDelay(value);
-  }
+  const double value = delayValue(seconds);
+  if (trySetDouble(mpv, "audio-delay", value)) movieInfo_.playingInfo().setAudioDelay(value);
 }
 
 void CoreController::setAudio(std::int32_t id) {

@@ -30,10 +30,8 @@ void CoreController::setSub(std::int32_t id) {
 void CoreController::setSubDelay(float seconds) {
   mpv_handle* mpv = handle();
   if (!mpv) return;
-  double value = std::fabs(seconds) < 0.00001f ? 0.0 : seconds;
-  if (mpv_set_property(mpv, "sub-delay", MPV_FORMAT_DOUBLE, &value) == 0) {
-    movieInfo_.playingInfo().setSubDelay(value);
-  }
+  const double value = delayValue(seconds);
+  if (trySetDouble(mpv, "sub-delay", value)) movieInfo_.playingInfo().setSubDelay(value);
 }
 
 void CoreController::setSubPos(float position) {
@@ -41,20 +39,14 @@ void CoreController::setSubPos(float position) {
   if (!mpv) return;
   const float clamped = std::clamp(position, 0.0f, 100.0f);
   // A whole percentage of the picture's height for libmpv 0.35.
-  std::int64_t value = std::lround(clamped);
-  if (mpv_set_property(mpv, "sub-pos", MPV_FORMAT_INT64, &value) == 0) {
-    movieInfo_.playingInfo().setSubPos(clamped);
-  }
+  if (trySetInt(mpv, "sub-pos", std::lround(clamped))) movieInfo_.playingInfo().setSubPos(clamped);
 }
 
 void CoreController::setSubScale(float scale) {
   mpv_handle* mpv = handle();
   if (!mpv) return;
   const float clamped = std::clamp(scale, 0.1f, 100.0f);
-  double value = clamped;
-  if (mpv_set_property(mpv, "sub-scale", MPV_FORMAT_DOUBLE, &value) == 0) {
-    movieInfo_.playingInfo().setSubScale(clamped);
-  }
+  if (trySetDouble(mpv, "sub-scale", clamped)) movieInfo_.playingInfo().setSubScale(clamped);
 }
 
 void CoreController::setSubAlign(std::int64_t align) {

@@ -81,6 +81,15 @@ int setStringProperty(mpv_handle* mpv, const char* name, const QString& value) {
   return checkError(mpv_set_property_string(mpv, propertyName(name), value.toUtf8()));
 }
 
+bool trySetDouble(mpv_handle* mpv, const char* name, double value) {
+  return mpv_set_property(mpv, propertyName(name), MPV_FORMAT_DOUBLE, &value) == 0;
+}
+
+bool trySetInt(mpv_handle* mpv, const char* name, std::int64_t value) {
+  int64_t v = value;
+  return mpv_set_property(mpv, propertyName(name), MPV_FORMAT_INT64, &v) == 0;
+}
+
 int setIntOption(mpv_handle* mpv, const char* name, std::int64_t value) {
   int64_t v = value;
   return checkError(mpv_set_option(mpv, name, MPV_FORMAT_INT64, &v));

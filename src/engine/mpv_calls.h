@@ -36,6 +36,10 @@ int setIntProperty(mpv_handle* mpv, const char* name, std::int64_t value);
 int setDoubleProperty(mpv_handle* mpv, const char* name, double value);
 int setStringProperty(mpv_handle* mpv, const char* name, const QString& value);
 int setIntOption(mpv_handle* mpv, const char* name, std::int64_t value);
+// Sets a property without logging a refusal, for commands whose failure is
+// silent. True when the engine took the value.
+bool trySetDouble(mpv_handle* mpv, const char* name, double value);
+bool trySetInt(mpv_handle* mpv, const char* name, std::int64_t value);
 int setDoubleOption(mpv_handle* mpv, const char* name, double value);
 int setStringOption(mpv_handle* mpv, const QString& name, const QString& value);
 

@@ -50,6 +50,21 @@ void PlayListController::showNotFound(const char* message) {
   platform::showAlertPanelModal(platform::localized(message));
 }
 
+std::optional<QString> PlayListController::localMediaPath() {
+  const std::optional<QUrl> current = playerController_->lastPlayedPath();
+  if (current && current->isLocalFile()) return current->toLocalFile();
+  showNotFound("Next/Previous is only supported on local media");
+  return std::nullopt;
+}
+
+void PlayListController::openEpisode(const QString& path, bool fromBeginning) {
+  requestingNextOrPrev_ = true;
+  const bool resume = playerController_->autoResume();
+  if (fromBeginning) playerController_->setAutoResume(false);
+  playerController_->loadFiles(QStringList{path}, true);
+  playerController_->setAutoResume(resume);
+}
+
 void PlayListController::playNext(const void* sender) {
   if (!playerController_) return;
   const bool automatic = sender == playerController_;
@@ -59,24 +74,13 @@ void PlayListController::playNext(const void* sender) {
     platform::reportEvent("play_next_media");
   }
   playNextOK_ = false;
-  const std::optional<QUrl> current = playerController_->lastPlayedPath();
-  if (!current || !current->isLocalFile()) {
-    showNotFound("Next/Previous is only supported on local media");
-    return;
-  }
+  const std::optional<QString> current = localMediaPath();
+  if (!current) return;
   const bool paused = pauseForSearch();
-  const std::optional<QString> next = SearchNextMoviePathFrom(current->toLocalFile());
+  const std::optional<QString> next = SearchNextMoviePathFrom(*current);
   if (next) {
-    requestingNextOrPrev_ = true;
-    if (automatic) {
-      // An episode that follows by itself starts from its beginning.
-      const bool resume = playerController_->autoResume();
-      playerController_->setAutoResume(false);
-      playerController_->loadFiles(QStringList{*next}, true);
-      playerController_->setAutoResume(resume);
-    } else {
-      playerController_->loadFiles(QStringList{*next}, true);
-    }
+    // An episode that follows by itself starts from its beginning.
+    openEpisode(*next, automatic);
     playNextOK_ = true;
   } else if (!automatic) {
     showNotFound("Can't find next episode.\nPerhaps this is already the last episode.");
@@ -87,16 +91,12 @@ void PlayListController::playNext(const void* sender) {
 void PlayListController::playPrevious(const void*) {
   if (!playerController_) return;
   platform::reportEvent("play_prev_media");
-  const std::optional<QUrl> current = playerController_->lastPlayedPath();
-  if (!current || !current->isLocalFile()) {
-    showNotFound("Next/Previous is only supported on local media");
-    return;
-  }
+  const std::optional<QString> current = localMediaPath();
+  if (!current) return;
   const bool paused = pauseForSearch();
-  const std::optional<QString> previous = SearchPreviousMoviePathFrom(current->toLocalFile());
+  const std::optional<QString> previous = SearchPreviousMoviePathFrom(*current);
   if (previous) {
-    requestingNextOrPrev_ = true;
-    playerController_->loadFiles(QStringList{*previous}, true);
+    openEpisode(*previous, false);
   } else {
     showNotFound("Can't find previous episode.\nPerhaps this is already the first episode.");
   }

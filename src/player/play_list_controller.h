@@ -59,6 +59,12 @@ class PlayListController {
  private:
   PlayListController() = default;
 
+  // The player's file, or none after telling the user that only local
+  // media have episodes.
+  std::optional<QString> localMediaPath();
+  // Hands `path` to the player as an episode switch; `fromBeginning` skips
+  // its bookmark.
+  void openEpisode(const QString& path, bool fromBeginning);
   // Pauses the player for the search; returns whether it did.
   bool pauseForSearch();
   void resumeAfterSearch(bool paused, bool found);

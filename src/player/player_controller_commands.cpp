@@ -96,8 +96,7 @@ float PlayerController::changeTimeBy(float delta) {
 }
 
 float PlayerController::changeSpeedBy(float delta) {
-  if (couldAcceptCommand()) core_->setSpeed(mediaInfo().playingInfo().speed() + delta);
-  return mediaInfo().playingInfo().speed();
+  return setSpeed(mediaInfo().playingInfo().speed() + delta);
 }
 
 float PlayerController::setSpeed(float speed) {
@@ -106,9 +105,7 @@ float PlayerController::setSpeed(float speed) {
 }
 
 float PlayerController::changeSubDelayBy(float delta) {
-  const engine::PlayingInfo& playing = mediaInfo().playingInfo();
-  if (couldAcceptCommand()) core_->setSubDelay(static_cast<float>(playing.subDelay()) + delta);
-  return static_cast<float>(playing.subDelay());
+  return setSubDelay(static_cast<float>(mediaInfo().playingInfo().subDelay()) + delta);
 }
 
 float PlayerController::setSubDelay(float seconds) {
@@ -117,9 +114,7 @@ float PlayerController::setSubDelay(float seconds) {
 }
 
 float PlayerController::changeAudioDelayBy(float delta) {
-  const engine::PlayingInfo& playing = mediaInfo().playingInfo();
-  if (couldAcceptCommand()) core_->setAudioDelay(static_cast<float>(playing.audioDelay()) + delta);
-  return static_cast<float>(playing.audioDelay());
+  return setAudioDelay(static_cast<float>(mediaInfo().playingInfo().audioDelay()) + delta);
 }
 
 float PlayerController::setAudioDelay(float seconds) {

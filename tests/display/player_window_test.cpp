@@ -18,18 +18,6 @@ namespace {
 
 using testsupport::processEventsUntil;
 
-// The application side the engine session asks for the window.
-class WindowHooks : public engine::ApplicationHooks {
- public:
-  explicit WindowHooks(display::RootLayerView* root) : root_(root) {}
-  engine::DisplayHost* getDisplayView() override { return root_; }
-  void showWaitPanel(const QString&) override {}
-  void onPlaybackUnpaused() override {}
-
- private:
-  display::RootLayerView* root_;
-};
-
 class PlayerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +60,7 @@ class PlayerWindowTest : public ::testing::Test {
   enginetest::EventLog log_;
   enginetest::RecordingDelegate delegate_{log_};
   display::PlayerWindow window_;
-  WindowHooks hooks_{window_.rootView()};
+  display::WindowApplicationHooks hooks_{window_.rootView()};
   engine::CoreController core_;
 };
 

@@ -112,23 +112,27 @@ QString audioOnlyClip() {
                                   "1.5", "-c:a", "libvorbis"});
 }
 
-QString longClip() {
-  return makeFixture("long.mkv",
-                     {"-f",       "lavfi",     "-i",   "testsrc2=size=160x120:rate=10",
-                      "-f",       "lavfi",     "-i",   "sine=frequency=440:sample_rate=48000",
-                      "-t",       "60",        "-c:v", "libx264",
-                      "-preset",  "ultrafast", "-g",   "10",
-                      "-pix_fmt", "yuv420p",   "-c:a", "aac"});
+namespace {
+
+// A small 160x120 H.264 + AAC clip of `seconds`, a key frame every second.
+QString smallClipOf(const QString& name, int seconds) {
+  return makeFixture(name, {"-f",       "lavfi",
+                            "-i",       "testsrc2=size=160x120:rate=10",
+                            "-f",       "lavfi",
+                            "-i",       "sine=frequency=440:sample_rate=48000",
+                            "-t",       QString::number(seconds),
+                            "-c:v",     "libx264",
+                            "-preset",  "ultrafast",
+                            "-g",       "10",
+                            "-pix_fmt", "yuv420p",
+                            "-c:a",     "aac"});
 }
 
-QString episodeClip() {
-  return makeFixture("episode.mkv",
-                     {"-f",       "lavfi",     "-i",   "testsrc2=size=160x120:rate=10",
-                      "-f",       "lavfi",     "-i",   "sine=frequency=440:sample_rate=48000",
-                      "-t",       "10",        "-c:v", "libx264",
-                      "-preset",  "ultrafast", "-g",   "10",
-                      "-pix_fmt", "yuv420p",   "-c:a", "aac"});
-}
+}  // namespace
+
+QString longClip() { return smallClipOf("long.mkv", 60); }
+
+QString episodeClip() { return smallClipOf("episode.mkv", 10); }
 
 QString whiteNoise() {
   return makeFixture("noise.mkv",
