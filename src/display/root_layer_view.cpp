@@ -180,9 +180,17 @@ void RootLayerView::setPlayerWindowLevel(bool playing) {
   const bool floating = fullScreenStatus_ != 0 ? window->isActiveWindow() || fullScreenStatus_ == 2
                                                : onTop == 1 || (onTop == 2 && playing);
   if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
-  const bool visible = window->isVisible();
-  window->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-  if (visible) window->show();  // changing the flags hides the window
+  Qt::WindowFlags flags = window->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, floating);
+  if (QWindow* handle = window->windowHandle()) {
+    // Told to the window system directly: QWidget::setWindowFlags would
+    // hide the window and make its native window anew, which drops the
+    // video surface embedded in it.
+    window->overrideWindowFlags(flags);
+    handle->setFlags(flags);
+  } else {
+    window->setWindowFlags(flags);  // no native window yet: taken when it is made
+  }
 }
 
 void RootLayerView::resizeEvent(QResizeEvent* event) {

@@ -1,8 +1,9 @@
 #pragma once
 // The window's video view: the engine renders each new frame into a texture
-// of the video's size on its own thread and GL context (VideoRenderer); this
-// view presents the newest texture with one textured draw whenever a frame
-// arrives, synchronised to the screen (swap interval 1).
+// of the video's size on its own thread and GL context (VideoRenderer); the
+// view's native GL window (VideoSurface) presents the newest texture with one
+// textured draw whenever a frame arrives, synchronised to the screen (swap
+// interval 1). The view itself only places that window.
 //
 // The view keeps the shape it is given: with the ratio locked, a resize of
 // its parent fits it, centred, to `aspectRatio`; `saveFrame` and
@@ -12,24 +13,23 @@
 // Needs Qt::AA_ShareOpenGLContexts, set before the application is made: the
 // renderer's context shares objects with every view's.
 
-#include <QOpenGLBuffer>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
-#include <QOpenGLWidget>
+#include <QWidget>
 #include <memory>
 
 #include "display/video_renderer.h"
+#include "display/video_surface.h"
 #include "engine/core_controller_delegate.h"
 
 namespace display {
 
-// A rectangle fitted, centred, to `ratio` in whole numbers (integer halving).
+// A rectangle fitted, centred, to `ratio` in whole numbers: the fitted side
+// rounded, the offsets by integer halving.
 QRect aspectFit(const QRect& rect, double ratio);
 // The rectangle of `ratio` that covers `rect`, centred on it (the part
 // outside is cropped by the window).
 QRect aspectCover(const QRect& rect, double ratio);
 
-class VideoView : public QOpenGLWidget, public engine::EngineVideoView {
+class VideoView : public QWidget, public engine::EngineVideoView {
   Q_OBJECT
  public:
   explicit VideoView(QWidget* parent = nullptr);
@@ -59,15 +59,12 @@ class VideoView : public QOpenGLWidget, public engine::EngineVideoView {
   QImage currentFrame();
 
  protected:
-  void initializeGL() override;
-  void paintGL() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::unique_ptr<VideoRenderer> renderer_;
-  QOpenGLShaderProgram program_;
-  QOpenGLVertexArrayObject vao_;
-  QOpenGLBuffer vbo_;
-  bool drawPaused_ = false;
+  VideoSurface* surface_;         // owned by container_
+  QWidget* container_ = nullptr;  // child widget
   bool isUninited_ = false;
   float aspectRatio_ = 0;
   bool lockRatio_ = false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "display/video_view.h"
+
 namespace {
 
 using display::DisplayLayer;
@@ -230,6 +232,40 @@ TEST(DisplayLayer, MirrorAndFlipAreIndependent) {
   layer.setMirror(false);
   EXPECT_FALSE(layer.mirror());
   EXPECT_TRUE(layer.flip());
+}
+
+// The video view's frame in its parent: fitted, centred, the fitted side
+// rounded, so a picture of the window's own shape fills it exactly (a ratio
+// carried as a 32-bit float would otherwise lose a row to truncation).
+TEST(VideoViewFrame, FitAndCover) {
+  struct Row {
+    std::string name;
+    QRect parent;
+    double ratio;
+    QRect fit, cover;
+  };
+  const std::vector<Row> rows = {
+      {"16:9 as a float in 1920x1080",
+       {0, 0, 1920, 1080},
+       static_cast<double>(16.0f / 9.0f),
+       {0, 0, 1920, 1080},
+       {0, 0, 1920, 1080}},
+      {"4:3 in a wide window: bands left and right",
+       {0, 0, 800, 360},
+       4.0 / 3.0,
+       {160, 0, 480, 360},
+       {0, -120, 800, 600}},
+      {"2.39:1 in 4:3: bands above and below",
+       {0, 0, 640, 480},
+       2.39,
+       {0, 106, 640, 268},
+       {-254, 0, 1147, 480}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(display::aspectFit(row.parent, row.ratio), row.fit);
+    EXPECT_EQ(display::aspectCover(row.parent, row.ratio), row.cover);
+  }
 }
 
 }  // namespace
