@@ -73,7 +73,10 @@ void VideoRenderer::setVideoSize(int width, int height) {
     gl->glBindTexture(GL_TEXTURE_2D, texture_);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    // Laid out as the window's pixels (BGRA; an unsized internal format
+    // lets the driver follow the given layout), so that presenting at the
+    // picture's own size is a plain copy (see VideoSurface).
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
     if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -92,7 +95,8 @@ void VideoRenderer::setVideoSize(int width, int height) {
 void VideoRenderer::drawFrame() {
   if (!videoSize_ || !context_ || uninited_ || drawPaused_) return;
   makeCurrent();
-  bridge_.draw(static_cast<int>(fbo_), videoSize_->width(), -videoSize_->height());
+  // Rows top first, as in an image; the view turns them over as it copies.
+  bridge_.draw(static_cast<int>(fbo_), videoSize_->width(), videoSize_->height());
   // Errors of a frame are dropped; the next frame proceeds.
   while (context_->functions()->glGetError() != GL_NO_ERROR) {
   }
@@ -117,8 +121,7 @@ QImage VideoRenderer::readFrame() {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     context_->doneCurrent();
   });
-  // The frame was drawn upside down for GL's bottom-up rows: read back, it
-  // comes out upright.
+  // The frame's rows are top first, as the image's.
   return image;
 }
 

@@ -1,19 +1,23 @@
 #pragma once
-// The native GL window that shows the video: it presents the renderer's
-// newest frame texture straight into its own window surface, with one
-// textured draw, and swaps (swap interval 1). Being a window of its own, it
-// is not composed into the top-level window by Qt: a frame costs one draw
-// and a swap.
+// The native GL window that shows the video. Each paint presents the
+// renderer's newest frame texture straight into the window's own surface
+// with one framebuffer blit (linear filtering when the sizes differ), then
+// swaps (swap interval 1). Being a window of its own, it is not composed into
+// the top-level window by Qt: a frame costs the blit and the swap.
+//
+// The texture is laid out as the window's pixels and its rows are top first,
+// so at the picture's own size the blit is a straight copy: GL drivers copy
+// memory for a blit without scaling, flipping of one side only, or format
+// change (Mesa's software renderer does; a shader pass over a 1080p frame
+// costs it more than the copy by an order of magnitude).
 //
 // It takes no input: pointer events pass through to the window below it.
 //
 // Threads: main thread. Needs Qt::AA_ShareOpenGLContexts (its context shares
 // objects with the renderer's).
 
-#include <QOpenGLBuffer>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
 #include <QOpenGLWindow>
+#include <QSize>
 
 namespace display {
 
@@ -43,9 +47,7 @@ class VideoSurface : public QOpenGLWindow {
   const VideoRenderer* renderer_ = nullptr;
   bool drawPaused_ = false;
   QSize textureSize_;
-  QOpenGLShaderProgram program_;
-  QOpenGLVertexArrayObject vao_;
-  QOpenGLBuffer vbo_;
+  unsigned readFramebuffer_ = 0;  // the texture as a blit source, in this context
 };
 
 }  // namespace display

@@ -89,7 +89,7 @@ TEST_F(EngineSession, PlaysAFileToItsEndAndReportsANaturalStop) {
 }
 
 TEST_F(EngineSession, RendersFramesThroughTheRenderApi) {
-  playToStart(testsupport::redBlueClip(), /*unpause=*/false);
+  playToStart(testsupport::quadrantClip(), /*unpause=*/false);
   ASSERT_TRUE(waitFor("placeVideoView"));
   EXPECT_TRUE(log_.offMain().contains("format"));  // announced on the render thread
   EXPECT_EQ(display_.format().width, 320u);
@@ -107,13 +107,13 @@ TEST_F(EngineSession, RendersFramesThroughTheRenderApi) {
     return !frame.isNull() && frame.pixelColor(40, 20).red() > 128;
   }));
   EXPECT_EQ(frame.size(), QSize(320, 240));
-  // The fixture's colours, left and right, at the top and the bottom (so an
-  // upside-down or mirrored frame fails too).
+  // The fixture's four colours in their corners (so an upside-down or
+  // mirrored frame fails).
   struct Probe {
     QPoint at;
     QColor want;
   } probes[] = {
-      {{40, 20}, Qt::red}, {{280, 20}, Qt::blue}, {{40, 220}, Qt::red}, {{280, 220}, Qt::blue}};
+      {{40, 20}, Qt::red}, {{280, 20}, Qt::blue}, {{40, 220}, Qt::green}, {{280, 220}, Qt::white}};
   for (const auto& p : probes) {
     const QColor got = frame.pixelColor(p.at);
     SCOPED_TRACE(got.name().toStdString());
