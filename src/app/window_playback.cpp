@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/playback_run.h"
+#include "controls/control_ui_view.h"
 #include "display/player_window.h"
 #include "platform/alert.h"
 #include "platform/notification_center.h"
@@ -33,6 +34,9 @@ class Window : public PlaybackFrontEnd {
 
   void attach(player::PlayerController& player) override {
     player.core().setApplicationHooks(&hooks_);
+    window_.rootView()->addOverlay(controlUI_.osdText());
+    player.setControlUI(&controlUI_);
+    controlUI_.attach(&player);
     player.setDisplayDelegateForCore(window_.rootView());
     window_.rootView()->setStartPlayback([&player] { player.start(); });
     QObject::connect(&window_, &display::PlayerWindow::closing, [&player] {
@@ -62,6 +66,8 @@ class Window : public PlaybackFrontEnd {
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(opened_);
     center.removeObserver(started_);
+    controlUI_.detach();
+    player.setControlUI(nullptr);
     player.core().setApplicationHooks(nullptr);
     player.setDisplayDelegateForCore(nullptr);
   }
@@ -86,6 +92,7 @@ class Window : public PlaybackFrontEnd {
 
   display::PlayerWindow window_;
   display::WindowApplicationHooks hooks_{window_.rootView()};
+  controls::ControlUIView controlUI_{window_.rootView()};
   QString screenshotFolder_;
   QTimer screenshots_;
   int shots_ = 0;

@@ -19,12 +19,12 @@ constexpr double kTextPointsPerInch = 72.0;
 // of 0) still give a font.
 constexpr double kSmallestFontSize = 1.0;
 
+}  // namespace
+
 QColor toQColor(const platform::Color& c) {
   return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
                           static_cast<float>(c.blue), static_cast<float>(c.alpha));
 }
-
-}  // namespace
 
 OsdText::OsdText(QWidget* parent, platform::Preferences& preferences)
     : QLabel(parent), ud_(preferences), autoHideTimer_(new QTimer(this)) {

@@ -43,6 +43,9 @@ class QTimer;
 
 namespace controls {
 
+// A preference colour as Qt's.
+QColor toQColor(const platform::Color& color);
+
 class OsdText : public QLabel {
   Q_OBJECT
 

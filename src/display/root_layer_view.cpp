@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "display/frame_fitting.h"
@@ -49,6 +50,11 @@ void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::
   video->show();
   video->raise();
   videoView_ = video;
+  video->installEventFilter(this);
+  for (const QPointer<QWidget>& overlay : overlays_) {
+    if (overlay) overlay->raise();
+  }
+  scheduleOverlayRefresh();
 }
 
 void RootLayerView::useHostViewAsVideoView() { videoView_ = nullptr; }
@@ -197,6 +203,59 @@ void RootLayerView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   dispView_->setGeometry(rect());
   if (videoView_) videoView_->resizeWithOldSuperviewSize();
+  scheduleOverlayRefresh();
+}
+
+void RootLayerView::addOverlay(QWidget* overlay) {
+  overlays_.emplace_back(overlay);
+  overlay->installEventFilter(this);
+  overlay->raise();
+  scheduleOverlayRefresh();
+}
+
+bool RootLayerView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == videoView_) {
+    // The video view moves under the overlays (fill-screen, zoom).
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+      scheduleOverlayRefresh();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (!grabbingOverlays_) scheduleOverlayRefresh();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void RootLayerView::scheduleOverlayRefresh() {
+  if (overlayRefreshPending_) return;
+  overlayRefreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    overlayRefreshPending_ = false;
+    refreshOverlays();
+  });
+}
+
+void RootLayerView::refreshOverlays() {
+  if (!videoView_) return;
+  std::vector<VideoSurface::Overlay> pictures;
+  grabbingOverlays_ = true;
+  for (const QPointer<QWidget>& overlay : overlays_) {
+    if (!overlay || !overlay->isVisible()) continue;
+    const QRect rect(videoView_->mapFrom(this, overlay->pos()), overlay->size());
+    if (!rect.intersects(videoView_->rect())) continue;
+    pictures.push_back({overlay->grab().toImage(), rect});
+  }
+  grabbingOverlays_ = false;
+  videoView_->setOverlays(std::move(pictures));
 }
 
 }  // namespace display

@@ -8,8 +8,10 @@
 // render thread), which records the format and waits while the main thread
 // prepares the display.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "display/display_layer.h"
 #include "display/video_view.h"
@@ -102,12 +104,23 @@ class RootLayerView : public QWidget,
   // The window and its screens, for the window geometry.
   WindowEnvironment windowEnvironment() const;
 
+  // A child widget shown over the video (the OSD line). Where it lies over
+  // the video its picture is drawn by the video view, which would hide it
+  // otherwise; it is kept above the video view and its picture follows its
+  // changes (shown, hidden, moved, resized, repainted).
+  void addOverlay(QWidget* overlay);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Sizes and shows the window for a newly announced video.
   void prepareForStartingDisplay();
+  // Hands the overlays' current pictures to the video view, once per turn
+  // of the event loop however many changes came.
+  void scheduleOverlayRefresh();
+  void refreshOverlays();
 
   QWidget* dispView_;
   VideoView* videoView_ = nullptr;  // owned by the engine session
@@ -118,6 +131,9 @@ class RootLayerView : public QWidget,
   int fullScreenStatus_ = 0;
   QRect rcBeforeFullScrn_;
   bool firstDisplay_ = true;
+  std::vector<QPointer<QWidget>> overlays_;
+  bool overlayRefreshPending_ = false;
+  bool grabbingOverlays_ = false;  // grabbing repaints the overlays: not a change
 };
 
 }  // namespace display

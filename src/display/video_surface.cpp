@@ -2,6 +2,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPainter>
 
 #include "display/video_renderer.h"
 #include "platform/log.h"
@@ -44,6 +45,18 @@ void VideoSurface::initializeGL() {
   if (readFramebuffer_ == 0) fatalVideoError("Cannot generate fbo");
 }
 
+void VideoSurface::setOverlays(std::vector<Overlay> overlays) {
+  if (overlays.empty() && overlays_.empty()) return;
+  overlays_ = std::move(overlays);
+  update();
+}
+
+void VideoSurface::drawOverlays() {
+  if (overlays_.empty()) return;
+  QPainter painter(this);
+  for (const Overlay& overlay : overlays_) painter.drawImage(overlay.rect, overlay.image);
+}
+
 void VideoSurface::paintGL() {
   QOpenGLExtraFunctions* gl = context()->extraFunctions();
   const QSize pixels = size() * devicePixelRatio();
@@ -51,6 +64,7 @@ void VideoSurface::paintGL() {
   if (drawPaused_ || texture == 0 || renderer_->framesRendered() == 0 || textureSize_.isEmpty()) {
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);
+    drawOverlays();
     return;
   }
   // The picture covers the whole surface: nothing to clear first. The
@@ -66,6 +80,7 @@ void VideoSurface::paintGL() {
   gl->glBlitFramebuffer(0, textureSize_.height(), textureSize_.width(), 0, 0, 0, pixels.width(),
                         pixels.height(), GL_COLOR_BUFFER_BIT, filter);
   gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  drawOverlays();
 }
 
 }  // namespace display

@@ -11,13 +11,22 @@
 // change (Mesa's software renderer does; a shader pass over a 1080p frame
 // costs it more than the copy by an order of magnitude).
 //
-// It takes no input: pointer events pass through to the window below it.
+// Widgets over the video (the OSD line, later the controller) cannot show
+// through a native window: their pictures are handed over as overlays and
+// drawn over the frame, blended, after the copy. Only their rectangles cost
+// extra.
+//
+// It takes no input: pointer events pass through to the window below it,
+// where the overlaid widgets themselves take them.
 //
 // Threads: main thread. Needs Qt::AA_ShareOpenGLContexts (its context shares
 // objects with the renderer's).
 
+#include <QImage>
 #include <QOpenGLWindow>
+#include <QRect>
 #include <QSize>
+#include <vector>
 
 namespace display {
 
@@ -30,6 +39,13 @@ class VideoRenderer;
 class VideoSurface : public QOpenGLWindow {
   Q_OBJECT
  public:
+  // A picture drawn over the video at `rect` (in the surface's coordinates,
+  // device-independent pixels).
+  struct Overlay {
+    QImage image;
+    QRect rect;
+  };
+
   VideoSurface();
   ~VideoSurface() override;
 
@@ -38,15 +54,20 @@ class VideoSurface : public QOpenGLWindow {
   void setDrawPaused(bool paused) { drawPaused_ = paused; }
   // The frame texture's size in pixels.
   void setTextureSize(QSize size) { textureSize_ = size; }
+  // Replaces the overlays and repaints.
+  void setOverlays(std::vector<Overlay> overlays);
 
  protected:
   void initializeGL() override;
   void paintGL() override;
 
  private:
+  void drawOverlays();
+
   const VideoRenderer* renderer_ = nullptr;
   bool drawPaused_ = false;
   QSize textureSize_;
+  std::vector<Overlay> overlays_;
   unsigned readFramebuffer_ = 0;  // the texture as a blit source, in this context
 };
 

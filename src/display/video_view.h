@@ -54,6 +54,11 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   void setFillScreen(bool fill) { fillScreen_ = fill; }
   bool lockRatio() const { return lockRatio_; }
   float aspectRatio() const { return aspectRatio_; }
+  // Pictures of widgets to draw over the video (see VideoSurface), with
+  // rectangles in this view's coordinates.
+  void setOverlays(std::vector<VideoSurface::Overlay> overlays) {
+    surface_->setOverlays(std::move(overlays));
+  }
   // Frames rendered so far, and the newest one read back.
   std::uint64_t framesRendered() const;
   QImage currentFrame();

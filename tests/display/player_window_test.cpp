@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <functional>
 
+#include "controls/control_ui_view.h"
 #include "engine/core_controller.h"
 #include "engine/recording_delegates.h"
 #include "platform/log.h"
@@ -105,6 +106,50 @@ TEST_F(PlayerWindowTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
     }
   }
   EXPECT_NEAR(static_cast<double>(last - first + 1) / shot.height(), 4.0 / 3.0, 0.02);
+}
+
+// Near-white pixels in `area` of `shot`: the OSD's text (white by default)
+// over the fixture's red, blue and black.
+int whitePixels(const QImage& shot, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(PlayerWindowTest, TheOsdLineShowsOverThePictureAndTheBandsAndHidesItself) {
+  platform::Preferences::standard().setValue("OSDAutoHideTime", 0.5);  // gone within 1.5 s
+  controls::ControlUIView controlUI(window_.rootView());
+  window_.rootView()->addOverlay(controlUI.osdText());
+  play(testsupport::quadrantClip());
+  window_.resize(800, 360);  // bands of 160 left and right of a 480x360 picture
+  ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->videoView()->width() == 480; }));
+  controlUI.playBackOpened();
+  controlUI.setStringValue(QString(18, QChar('W')), controls::OsdText::kOwnerMessage, true);
+
+  // The line starts 20 from the left over the band and runs on over the
+  // picture's red quadrant, 25 below the top.
+  const QRect overBand(20, 25, 130, 30), overPicture(170, 25, 150, 30);
+  QImage shot;
+  EXPECT_TRUE(processEventsUntil([&] {
+    shot = screenshot();
+    return whitePixels(shot, overBand) > 50 && whitePixels(shot, overPicture) > 50;
+  })) << whitePixels(shot, overBand)
+      << " " << whitePixels(shot, overPicture);
+  EXPECT_EQ(whitePixels(shot, QRect(170, 200, 150, 30)), 0) << "nothing below the line";
+
+  EXPECT_TRUE(processEventsUntil(
+      [&] {
+        shot = screenshot();
+        return whitePixels(shot, overBand) == 0 && whitePixels(shot, overPicture) == 0;
+      },
+      std::chrono::seconds(5)))
+      << "the line hides itself";
+  EXPECT_TRUE(near(shot.pixelColor(220, 40), Qt::red));
 }
 
 TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
