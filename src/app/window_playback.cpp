@@ -58,6 +58,14 @@ class Window : public PlaybackFrontEnd {
             window_.show();
           }
         });
+    stopped_ = center.addObserver(player::kPlayStoppedNotification, &player,
+                                  [this](const platform::Notification&) {
+                                    window_.rootView()->playBackStopped();
+                                    window_.setWindowTitle(QStringLiteral("Solvimedia"));
+                                  });
+    finalized_ = center.addObserver(
+        player::kPlayFinalizedNotification, &player,
+        [this](const platform::Notification&) { window_.rootView()->setPlaybackFinalized(); });
     if (!screenshotFolder_.isEmpty()) startScreenshots();
   }
 
@@ -66,6 +74,8 @@ class Window : public PlaybackFrontEnd {
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(opened_);
     center.removeObserver(started_);
+    center.removeObserver(stopped_);
+    center.removeObserver(finalized_);
     controlUI_.detach();
     player.setControlUI(nullptr);
     player.core().setApplicationHooks(nullptr);
@@ -98,7 +108,7 @@ class Window : public PlaybackFrontEnd {
   int shots_ = 0;
   platform::ConsoleAlertPresenter console_;
   platform::MessageBoxAlertPresenter messageBox_;
-  platform::NotificationCenter::ObserverId opened_{}, started_{};
+  platform::NotificationCenter::ObserverId opened_{}, started_{}, stopped_{}, finalized_{};
 };
 
 }  // namespace

@@ -96,19 +96,45 @@ void RootLayerView::coreControllerStop(engine::CoreController*) {
   firstDisplay_ = true;
 }
 
+void RootLayerView::playBackStopped() {
+  firstDisplay_ = true;
+  playbackFinalized_ = false;
+  setPlayerWindowLevel(false);
+}
+
+void RootLayerView::setPlaybackFinalized() {
+  playbackFinalized_ = true;
+  if (fullScreenStatus_ != 0) toggleFullScreen();
+  if (dispLayer_.fillScreen()) toggleFillScreen();
+}
+
 void RootLayerView::prepareForStartingDisplay() {
   QWidget* window = this->window();
   if (firstDisplay_) {
     firstDisplay_ = false;
     // The picture at the chosen share of its own size, fitted to the screen
     // and to the smallest window.
-    const double ratio = platform::Preferences::standard().doubleForKey("InitialFrameSizeRatio");
+    platform::Preferences& prefs = platform::Preferences::standard();
     const WindowGeometry geometry(dispLayer_, windowEnvironment());
-    window->setGeometry(geometry.zoomToSize(static_cast<float>(ratio > 0 ? ratio : 1.0)).toRect());
+    if (fullScreenStatus_ == 0) {
+      if (!prefs.boolForKey("DontResizeWhenContinuousPlay") || playbackFinalized_) {
+        const double ratio = prefs.doubleForKey("InitialFrameSizeRatio");
+        window->setGeometry(
+            geometry.zoomToSize(static_cast<float>(ratio > 0 ? ratio : 1.0)).toRect());
+      } else {
+        // The next file of a continuous play: the window keeps its size,
+        // fitted to the new picture's shape.
+        window->setGeometry(geometry
+                                .calculateFrameFrom(window->geometry(), dispLayer_.aspectRatio(),
+                                                    fit_mode::kKeepDiagonalCentred)
+                                .toRect());
+      }
+    }
+    playbackFinalized_ = false;
     window->show();
     window->raise();
     window->activateWindow();
-    if (startPlayback_ && platform::Preferences::standard().boolForKey("PlayWhenOpened")) {
+    if (startPlayback_ && prefs.boolForKey("PlayWhenOpened")) {
       startPlayback_();
     }
   }

@@ -53,9 +53,10 @@ class RootLayerView : public QWidget,
                       bool lockRatio, float aspectRatio) override;
   void useHostViewAsVideoView() override;
   void detachVideoView() override;
-  // Every first picture of a playback sizes the window afresh, so whether
-  // the last one went on into this one does not matter yet.
-  void setPlaybackFinalized() override {}
+  // The playback ended for good (no next file follows): the next first
+  // picture sizes the window afresh, full screen and fill-screen are left.
+  // Also on the player's finalized notification.
+  void setPlaybackFinalized() override;
 
   // engine::CoreDisplayDelegate
   std::int32_t coreControllerStartWithFormat(engine::CoreController* core,
@@ -72,6 +73,11 @@ class RootLayerView : public QWidget,
   QWidget* getDispView() const { return dispView_; }
   VideoView* videoView() const { return videoView_; }
   bool displaying() const { return displaying_; }
+  // A playback stopped: the next format is a first display. Unless the
+  // playback is then finalized, the next file continues it, and with
+  // "DontResizeWhenContinuousPlay" the window keeps its size for it.
+  void playBackStopped();
+
   // The video layer: the announced format and the picture's geometry.
   // Main thread.
   DisplayLayer& dispLayer() { return dispLayer_; }
@@ -131,6 +137,7 @@ class RootLayerView : public QWidget,
   int fullScreenStatus_ = 0;
   QRect rcBeforeFullScrn_;
   bool firstDisplay_ = true;
+  bool playbackFinalized_ = true;
   std::vector<QPointer<QWidget>> overlays_;
   bool overlayRefreshPending_ = false;
   bool grabbingOverlays_ = false;  // grabbing repaints the overlays: not a change

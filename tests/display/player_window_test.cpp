@@ -290,6 +290,47 @@ TEST_F(PlayerWindowTest, TheFirstPictureSizesTheWindowWithinTheScreenAndTheMinim
     EXPECT_EQ(window_.size(), row.window);
     core_.performStop();
     ASSERT_TRUE(processEventsUntil([&] { return log_.count("stopped") > before; }));
+    window_.rootView()->playBackStopped();  // as the player's notifications say
+    window_.rootView()->setPlaybackFinalized();
+  }
+}
+
+TEST_F(PlayerWindowTest, TheNextFileOfAContinuousPlayKeepsTheWindowsSize) {
+  struct Row {
+    const char* name;
+    bool finalized;
+    bool dontResize;
+  } rows[] = {
+      {"continued: the size kept, in the new shape", false, true},
+      {"finalized: sized afresh", true, true},
+      {"continued, but resizing wanted", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::Preferences::standard().setValue("DontResizeWhenContinuousPlay", row.dontResize);
+    play(testsupport::quadrantClip());
+    window_.resize(800, 600);
+    ASSERT_TRUE(processEventsUntil([&] { return window_.size() == QSize(800, 600); }));
+    const int before = log_.count("stopped");
+    core_.performStop();
+    ASSERT_TRUE(processEventsUntil([&] { return log_.count("stopped") > before; }));
+    window_.rootView()->playBackStopped();
+    if (row.finalized) window_.rootView()->setPlaybackFinalized();
+
+    core_.playMedia(testsupport::videoOfSize(320, 180));
+    ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->displaying(); }));
+    if (row.finalized || !row.dontResize) {
+      EXPECT_EQ(window_.size(), QSize(480, 270));  // a first picture's own size
+    } else {
+      // The diagonal of 800x600 (1000) in 16:9.
+      EXPECT_NEAR(window_.width(), 872, 2);
+      EXPECT_NEAR(window_.height(), 490, 2);
+    }
+    const int second = log_.count("stopped");
+    core_.performStop();
+    ASSERT_TRUE(processEventsUntil([&] { return log_.count("stopped") > second; }));
+    window_.rootView()->playBackStopped();
+    window_.rootView()->setPlaybackFinalized();
   }
 }
 
