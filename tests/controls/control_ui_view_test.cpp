@@ -94,7 +94,10 @@ TEST_F(ControlUIViewTest, AResizedWindowMovesTheLineAndRendersItAtTheNewSize) {
   post(player::kPlayOpenedNotification);
   view_.setStringValue("Volume: 50", OsdText::kOwnerMessage, true);
   EXPECT_DOUBLE_EQ(osd().fontSize(), 36);  // 600 high
-  content_.show();                         // a hidden widget hears of its resizes only when shown
+  // A hidden widget hears of its resizes only once shown; shown off screen,
+  // it covers nothing of the window tests' screen.
+  content_.setAttribute(Qt::WA_DontShowOnScreen);
+  content_.show();
   content_.resize(1600, 900);
   EXPECT_DOUBLE_EQ(osd().fontSize(), 48);
   EXPECT_EQ(osd().geometry().width(), 1600 - 40);

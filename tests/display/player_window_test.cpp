@@ -26,7 +26,7 @@ class PlayerWindowTest : public ::testing::Test {
     core_.setDelegate(&delegate_);
     core_.setDispDelegate(window_.rootView());
     core_.setApplicationHooks(&hooks_);
-    window_.move(700, 400);
+    window_.move(900, 420);
   }
   void TearDown() override {
     if (core_.state() != engine::kStateStopped) {
@@ -48,7 +48,7 @@ class PlayerWindowTest : public ::testing::Test {
 
   // The window as the X server shows it. The window tests take turns on the
   // screen (a CTest resource lock), and their window stands away from the
-  // top-left corner where other tests' windows open.
+  // top-left corner where other tests' windows open (up to 800x600).
   QImage screenshot() {
     processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
     const QRect frame = window_.geometry();

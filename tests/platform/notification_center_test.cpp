@@ -112,6 +112,12 @@ TEST(NotificationCenter, PostsFromManyThreadsWhileObserversChange) {
                                    ++delivered;
                                  });
     std::this_thread::yield();
+    if (i == 0) {
+      // On a loaded machine the posters may not run at all within a yield:
+      // the first observer waits (bounded) until one post reached it.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (delivered == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    }
     center.removeObserver(id);
     *alive = false;
   }
