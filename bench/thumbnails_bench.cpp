@@ -288,6 +288,24 @@ double keyFrameDecodeMs(const std::string& path) {
   return median(times);
 }
 
+// Decoding alone (flush, send, drain) of the key packets the hover requests
+// land on: the same 200 random times; p50 and p95.
+std::pair<double, double> keyFrameDecodesOverRequestsMs(const std::string& path) {
+  Decoder decoder(path);
+  const int64_t duration = durationUs(path);
+  std::mt19937_64 random(42);
+  std::uniform_int_distribution<int64_t> pick(0, duration - 1);
+  std::vector<double> times;
+  for (int i = 0; i < kHoverRequests; ++i) {
+    if (!decoder.readKeyPacket(pick(random))) continue;
+    const auto start = Clock::now();
+    decoder.decodePacket();
+    times.push_back(msSince(start));
+    av_frame_unref(decoder.frame);
+  }
+  return {percentile(times, 0.5), percentile(times, 0.95)};
+}
+
 // --- the command lines ----------------------------------------------------
 
 double commandRuns(const std::string& what, const std::string& path,
@@ -409,6 +427,7 @@ int main(int argc, char** argv) {
   for (const auto& file : hoverFiles) {
     const HoverFigures figures = hover(file.path, kWidth * 2, kHeight * 2);
     const double decode = keyFrameDecodeMs(file.path);
+    const auto decodes = keyFrameDecodesOverRequestsMs(file.path);
     const auto bare = bareRequestMs(file.path, kWidth * 2, kHeight * 2);
     std::printf("Hover, %d random requests on the %s file (576x324 output)\n", kHoverRequests,
                 file.name);
@@ -416,6 +435,10 @@ int main(int argc, char** argv) {
         "  p50 %.1f ms, p95 %.1f ms; one key-frame decode %.1f ms; p95 / decode %.2fx "
         "(want <= 1.5)\n",
         figures.p50, figures.p95, decode, figures.p95 / decode);
+    std::printf(
+        "  decoding alone, the key frames of the same requests: p50 %.1f ms, p95 %.1f ms; "
+        "hover p95 / decode p95 %.2fx\n",
+        decodes.first, decodes.second, figures.p95 / decodes.second);
     std::printf(
         "  the same work in a bare loop (seek, read, decode, scale): p50 %.1f ms, p95 %.1f "
         "ms; hover p95 / bare p95 %.2fx\n",
