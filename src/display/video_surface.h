@@ -6,10 +6,11 @@
 // the top-level window by Qt: a frame costs the blit and the swap.
 //
 // The texture is laid out as the window's pixels and its rows are top first,
-// so at the picture's own size the blit is a straight copy: GL drivers copy
-// memory for a blit without scaling, flipping of one side only, or format
-// change (Mesa's software renderer does; a shader pass over a 1080p frame
-// costs it more than the copy by an order of magnitude).
+// so at the picture's own size the blit is a straight copy: GL drivers can
+// copy memory for a blit with no scaling, no net flip (the window's rows run
+// the other way, and the source is read upside down) and no format change.
+// Mesa's software renderer does; a shader pass over a 1080p frame costs it
+// more than the copy by an order of magnitude.
 //
 // Widgets over the video (the OSD line, later the controller) cannot show
 // through a native window: their pictures are handed over as overlays and

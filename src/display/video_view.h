@@ -2,8 +2,8 @@
 // The window's video view: the engine renders each new frame into a texture
 // of the video's size on its own thread and GL context (VideoRenderer); the
 // view's native GL window (VideoSurface) presents the newest texture with one
-// textured draw whenever a frame arrives, synchronised to the screen (swap
-// interval 1). The view itself only places that window.
+// blit whenever a frame arrives, synchronised to the screen (swap interval
+// 1). The view itself only places that window.
 //
 // The view keeps the shape it is given: with the ratio locked, a resize of
 // its parent fits it, centred, to `aspectRatio`; `saveFrame` and
