@@ -14,3 +14,10 @@ def make_1080p(folder, name, gop):
          "-pix_fmt", "yuv420p", "-c:a", "aac", path],
         check=True)
     return path
+
+
+def private_env(folder):
+    """The environment with home and XDG folders inside `folder`: runs of
+    either player read no user settings and leave nothing behind."""
+    return dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder + "/config",
+                XDG_STATE_HOME=folder + "/state", XDG_DATA_HOME=folder + "/data")

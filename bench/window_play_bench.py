@@ -49,8 +49,7 @@ def main():
     if not shutil.which("mpv"):
         sys.exit("mpv is not installed (apt-get install mpv)")
     with tempfile.TemporaryDirectory() as folder:
-        env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder + "/config",
-                   XDG_STATE_HOME=folder + "/state", XDG_DATA_HOME=folder + "/data")
+        env = bench_media.private_env(folder)
         media = bench_media.make_1080p(folder, "bench_1080p_20s.mp4", 50)
         ours_cmd = [solvimedia, "-LogMode", "NO", "-AutoResume", "NO", media]
         mpv_cmd = ["mpv", "--no-config", "--vo=gpu", "--gpu-sw=yes", "--geometry=1920x1080",

@@ -71,8 +71,6 @@ void VideoRenderer::setVideoSize(int width, int height) {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     gl->glGenTextures(1, &texture_);
     gl->glBindTexture(GL_TEXTURE_2D, texture_);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Laid out as the window's pixels (BGRA; an unsized internal format
     // lets the driver follow the given layout), so that presenting at the
     // picture's own size is a plain copy (see VideoSurface).

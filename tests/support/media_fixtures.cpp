@@ -197,60 +197,44 @@ QString zeroByteFile() {
   return path;
 }
 
+// Lossless H.264 in full chroma: the fixtures' colours come out of the
+// decoder exactly as they went in.
+const QStringList kExactColours = {"-c:v",     "libx264", "-preset", "ultrafast",
+                                   "-pix_fmt", "yuv444p", "-qp",     "0"};
+
 QString redBlueClip() {
-  return makeFixture("redblue.mkv", {"-f",
-                                     "lavfi",
-                                     "-i",
-                                     "color=c=0xFF0000:size=160x240:rate=10",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "color=c=0x0000FF:size=160x240:rate=10",
-                                     "-filter_complex",
-                                     "[0:v][1:v]hstack",
-                                     "-t",
-                                     "1",
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     "ultrafast",
-                                     "-pix_fmt",
-                                     "yuv444p",
-                                     "-qp",
-                                     "0"});
+  return makeFixture("redblue.mkv",
+                     QStringList{"-f", "lavfi", "-i", "color=c=0xFF0000:size=160x240:rate=10", "-f",
+                                 "lavfi", "-i", "color=c=0x0000FF:size=160x240:rate=10",
+                                 "-filter_complex", "[0:v][1:v]hstack", "-t", "1"} +
+                         kExactColours);
 }
 
 QString quadrantClip() {
   auto color = [](const char* c) { return QString("color=c=%1:size=160x120:rate=10").arg(c); };
-  return makeFixture("quadrants.mkv",
-                     {"-f",
-                      "lavfi",
-                      "-i",
-                      color("0xFF0000"),
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      color("0x0000FF"),
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      color("0x00FF00"),
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      color("0xFFFFFF"),
-                      "-filter_complex",
-                      "[0:v][1:v]hstack[top];[2:v][3:v]hstack[bottom];[top][bottom]vstack",
-                      "-t",
-                      "10",
-                      "-c:v",
-                      "libx264",
-                      "-preset",
-                      "ultrafast",
-                      "-pix_fmt",
-                      "yuv444p",
-                      "-qp",
-                      "0"});
+  return makeFixture(
+      "quadrants.mkv",
+      QStringList{"-f",
+                  "lavfi",
+                  "-i",
+                  color("0xFF0000"),
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  color("0x0000FF"),
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  color("0x00FF00"),
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  color("0xFFFFFF"),
+                  "-filter_complex",
+                  "[0:v][1:v]hstack[top];[2:v][3:v]hstack[bottom];[top][bottom]vstack",
+                  "-t",
+                  "10"} +
+          kExactColours);
 }
 
 QString notMediaAtAll() {
