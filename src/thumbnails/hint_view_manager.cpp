@@ -6,6 +6,7 @@
 
 #include "thumbnails/block_decoder.h"
 #include "thumbnails/diagnostics.h"
+#include "thumbnails/hint_frame_cache.h"
 #include "thumbnails/media_input.h"
 
 namespace thumbnails {
@@ -40,6 +41,11 @@ class HintViewImpl {
       width_ = width;
       height_ = height;
     }
+  }
+
+  void setCacheBytes(size_t bytes) {
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    if (configurable()) cacheBytes_ = bytes;
   }
 
   void setFrameCallback(FrameCallback callback) {
@@ -82,11 +88,19 @@ class HintViewImpl {
       printDiagnostic("Start decoder error");
       return;
     }
+    HintFrameCache cache(cacheBytes_);
     int64_t request = 0;
     while (requests_.pop(request)) {
       if (!input.seek(request)) break;
-      std::unique_ptr<VideoFrame> frame = decoder.decode(*input.readBlock(-1, request));
-      if (!frame) continue;
+      const std::shared_ptr<VideoPacketBlock> block = input.readBlock(-1, request);
+      const int64_t position = block->position();
+      std::unique_ptr<VideoFrame> frame =
+          cache.find(position, block->index, block->rotation, block->time);
+      if (!frame) {
+        frame = decoder.decode(*block);
+        if (!frame) continue;
+        cache.insert(position, *frame);
+      }
       std::lock_guard<std::mutex> lock(callbackMutex_);
       if (callback_) callback_(std::move(frame));
     }
@@ -100,6 +114,7 @@ class HintViewImpl {
   std::string path_;
   int width_ = 0;
   int height_ = 0;
+  size_t cacheBytes_ = 16 << 20;  // some twenty pictures at 576x324
   FrameCallback callback_;
   bool started_ = false;  // guarded by controlMutex_
 
@@ -113,6 +128,7 @@ HintViewManager::~HintViewManager() = default;
 
 void HintViewManager::setPath(const std::string& path) { impl_->setPath(path); }
 void HintViewManager::setSize(int width, int height) { impl_->setSize(width, height); }
+void HintViewManager::setCacheBytes(size_t bytes) { impl_->setCacheBytes(bytes); }
 void HintViewManager::setFrameCallback(FrameCallback callback) {
   impl_->setFrameCallback(std::move(callback));
 }

@@ -21,4 +21,8 @@ bool VideoPacketBlock::takePacket(AVPacket* packet) {
   return true;
 }
 
+int64_t VideoPacketBlock::position() const {
+  return packetCount > 0 && packets[0]->pos >= 0 ? packets[0]->pos : -1;
+}
+
 }  // namespace thumbnails

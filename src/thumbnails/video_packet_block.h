@@ -26,6 +26,9 @@ struct VideoPacketBlock {
   // False, and nothing moved, when both slots are taken.
   bool takePacket(AVPacket* packet);
 
+  // Where the first packet lies in the file, in bytes; −1 when unknown.
+  int64_t position() const;
+
   int32_t index = -1;    // 0 … N−1 in a batch; −1 on demand
   int32_t rotation = 0;  // the stream's rotation in degrees
   int64_t time = -1;     // µs; time of the first packet, −1 until set

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "media_fixtures.h"
@@ -113,8 +114,9 @@ TEST(HintViewManagerTest, RestartsForANewFile) {
   ASSERT_TRUE(manager.start());
   manager.setPath(mediaPath(Media::Rotate90));
   manager.setSize(10, 10);
+  manager.setCacheBytes(0);
   manager.setFrameCallback(nullptr);
-  EXPECT_EQ(capture.count("Can not change after start\n"), 3);
+  EXPECT_EQ(capture.count("Can not change after start\n"), 4);
   manager.requestFrame(3500000);
   ASSERT_TRUE(sink.waitForTime(3 * kSecond, 30s));
   EXPECT_EQ(sink.frames().back().width, 96);
@@ -167,6 +169,60 @@ TEST(HintViewManagerTest, FrameIsTheKeyFrameAtOrBeforeTheRequest) {
     EXPECT_EQ(frames.back().width, 192);
     EXPECT_EQ(frames.back().bytesPerLine, 192 * 4);
   }
+}
+
+// Going back to a key frame shown before gives its kept picture: the frame
+// shares the pixels of the first one (no second decode) but carries the time
+// of its own request's key frame. A restart starts with nothing kept, and
+// with no room for pictures every request decodes.
+TEST(HintViewManagerTest, AKeyFrameAskedForAgainIsNotDecodedAgain) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::unique_ptr<VideoFrame>> frames;
+  HintViewManager manager;
+  manager.setPath(mediaPath(Media::LongGop1080));
+  manager.setSize(192, 108);
+  manager.setFrameCallback([&](std::unique_ptr<VideoFrame> frame) {
+    std::lock_guard<std::mutex> lock(mutex);
+    frames.push_back(std::move(frame));
+    changed.notify_all();
+  });
+  const auto request = [&](int64_t time) -> const VideoFrame* {
+    std::unique_lock<std::mutex> lock(mutex);
+    const size_t before = frames.size();
+    manager.requestFrame(time);
+    if (!changed.wait_for(lock, 30s, [&] { return frames.size() > before; })) return nullptr;
+    return frames.back().get();
+  };
+  ASSERT_TRUE(manager.start());
+
+  const VideoFrame* first = request(85 * kSecond);
+  const VideoFrame* other = request(15 * kSecond);
+  const VideoFrame* again = request(81 * kSecond);
+  ASSERT_TRUE(first && other && again);
+  EXPECT_EQ(first->time, 80 * kSecond);
+  EXPECT_EQ(other->time, 10 * kSecond);
+  EXPECT_NE(other->pixels(), first->pixels());
+  EXPECT_EQ(again->time, 80 * kSecond);
+  EXPECT_EQ(again->pixels(), first->pixels());
+
+  manager.stop();
+  ASSERT_TRUE(manager.start());
+  const VideoFrame* afresh = request(85 * kSecond);
+  ASSERT_TRUE(afresh);
+  EXPECT_EQ(afresh->time, 80 * kSecond);
+  EXPECT_NE(afresh->pixels(), first->pixels());
+  EXPECT_EQ(std::memcmp(afresh->pixels(), first->pixels(), 192 * 108 * 4), 0);
+
+  manager.stop();
+  manager.setCacheBytes(0);
+  ASSERT_TRUE(manager.start());
+  const VideoFrame* uncached = request(85 * kSecond);
+  const VideoFrame* decodedAgain = request(81 * kSecond);
+  ASSERT_TRUE(uncached && decodedAgain);
+  EXPECT_EQ(decodedAgain->time, 80 * kSecond);
+  EXPECT_NE(decodedAgain->pixels(), uncached->pixels());
+  manager.stop();
 }
 
 bool isRed(uint32_t rgba) { return (rgba & 0xFF) > 200 && ((rgba >> 16) & 0xFF) < 60; }
