@@ -7,7 +7,18 @@
 //     thread and on two.
 //  2. Hover: 200 random requests to a HintViewManager on the 1080p file and on
 //     a 4K file, p50 and p95 from request to frame, against the time of one
-//     key-frame decode on the same file.
+//     key-frame decode on the same file; once as shipped, with the pictures of
+//     key frames seen before kept, and once with none kept, so that every
+//     request decodes. Each request alternates with a bare decode of the key
+//     frame it lands on, so both sides share the machine's load of the moment
+//     (on a shared host it swings from second to second).
+//
+// The files are encoded the way typical downloads are (x264's veryfast
+// preset at CRF 23: CABAC, deblocking, B-frames), with a key frame every 10 s.
+// A third, hover-only file is encoded with the ultrafast preset (no CABAC, no
+// deblocking): its key frames decode in a fraction of the time, so the
+// pipeline's own costs (seeking, reading, scaling, hand-overs) weigh most
+// there.
 //
 // The media is generated with ffmpeg into the folder given as the first
 // argument (default: ./thumbnail_bench_media) and kept for later runs.
@@ -17,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -48,6 +60,7 @@ constexpr int kWidth = 288;
 constexpr int kHeight = 162;
 constexpr int kSheetRepeats = 5;
 constexpr int kHoverRequests = 200;
+constexpr size_t kShippedCache = SIZE_MAX;  // the hover manager's own setting
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -72,6 +85,15 @@ double percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
+struct Percentiles {
+  double p50;
+  double p95;
+};
+
+Percentiles percentiles(const std::vector<double>& values) {
+  return {percentile(values, 0.5), percentile(values, 0.95)};
+}
+
 std::string loadAverage() {
   std::FILE* file = std::fopen("/proc/loadavg", "r");
   char text[64] = "?";
@@ -86,8 +108,9 @@ std::string loadAverage() {
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// `quality`: the x264 preset and rate; `gop`: frames from one key frame to the next.
 std::string makeMedia(const fs::path& folder, const char* name, const char* source,
-                      const char* gop) {
+                      const char* quality, const char* gop) {
   const fs::path out = folder / name;
   if (fs::exists(out)) return out.string();
   std::printf("generating %s ...\n", out.c_str());
@@ -95,7 +118,7 @@ std::string makeMedia(const fs::path& folder, const char* name, const char* sour
   const fs::path tmp = folder / (std::string("tmp_") + name);
   const std::string command =
       std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i ") + source +
-      " -c:v libx264 -preset ultrafast -crf 30 -g " + gop + " -keyint_min " + gop +
+      " -c:v libx264 " + quality + " -g " + gop + " -keyint_min " + gop +
       " -x264-params scenecut=0 -pix_fmt yuv420p -movflags +faststart '" + tmp.string() + "'";
   if (!run(command)) {
     std::fprintf(stderr, "could not generate %s\n", name);
@@ -245,7 +268,7 @@ double limitLoop(const std::string& path, const std::vector<int64_t>& targets, i
 
 // The hover request's work with nothing else: seek, read the key packet,
 // decode it, scale to the hover size; p50 and p95 over 200 random times.
-std::pair<double, double> bareRequestMs(const std::string& path, int width, int height) {
+Percentiles bareRequestMs(const std::string& path, int width, int height) {
   Decoder decoder(path);
   SwsContext* scaler = nullptr;
   AVFrame* out = av_frame_alloc();
@@ -270,40 +293,7 @@ std::pair<double, double> bareRequestMs(const std::string& path, int width, int 
   }
   sws_freeContext(scaler);
   av_frame_free(&out);
-  return {percentile(times, 0.5), percentile(times, 0.95)};
-}
-
-// Time of decoding one key-frame packet already read (flush, send, drain).
-double keyFrameDecodeMs(const std::string& path) {
-  Decoder decoder(path);
-  const int64_t duration = durationUs(path);
-  std::vector<double> times;
-  for (int i = 0; i < 15; ++i) {
-    if (!decoder.readKeyPacket(duration * i / 15)) continue;
-    const auto start = Clock::now();
-    decoder.decodePacket();
-    times.push_back(msSince(start));
-    av_frame_unref(decoder.frame);
-  }
-  return median(times);
-}
-
-// Decoding alone (flush, send, drain) of the key packets the hover requests
-// land on: the same 200 random times; p50 and p95.
-std::pair<double, double> keyFrameDecodesOverRequestsMs(const std::string& path) {
-  Decoder decoder(path);
-  const int64_t duration = durationUs(path);
-  std::mt19937_64 random(42);
-  std::uniform_int_distribution<int64_t> pick(0, duration - 1);
-  std::vector<double> times;
-  for (int i = 0; i < kHoverRequests; ++i) {
-    if (!decoder.readKeyPacket(pick(random))) continue;
-    const auto start = Clock::now();
-    decoder.decodePacket();
-    times.push_back(msSince(start));
-    av_frame_unref(decoder.frame);
-  }
-  return {percentile(times, 0.5), percentile(times, 0.95)};
+  return percentiles(times);
 }
 
 // --- the command lines ----------------------------------------------------
@@ -331,37 +321,71 @@ double commandRuns(const std::string& what, const std::string& path,
 // --- hover ----------------------------------------------------------------
 
 struct HoverFigures {
-  double p50;
-  double p95;
+  Percentiles hover;   // request to frame
+  Percentiles decode;  // decoding alone the key frames the same requests land on
 };
 
-HoverFigures hover(const std::string& path, int width, int height) {
+// Decoding alone (flush, send, drain) of the key packet at or before `time`.
+double keyFrameDecodeMs(Decoder& decoder, int64_t time) {
+  if (!decoder.readKeyPacket(time)) return -1;
+  const auto start = Clock::now();
+  decoder.decodePacket();
+  const double ms = msSince(start);
+  av_frame_unref(decoder.frame);
+  return ms;
+}
+
+// One key-frame decode: the median over 15 key frames spread over the file.
+double keyFrameDecodeMedianMs(const std::string& path) {
+  Decoder decoder(path);
+  const int64_t duration = durationUs(path);
+  keyFrameDecodeMs(decoder, 0);  // the codec's first picture allocates its pools
+  std::vector<double> times;
+  for (int i = 0; i < 15; ++i) times.push_back(keyFrameDecodeMs(decoder, duration * i / 15));
+  return median(times);
+}
+
+// 200 random requests, each followed or preceded (alternately) by the bare
+// decode of its key frame, so both see the same load. `cacheBytes` 0 makes
+// every request decode.
+HoverFigures hover(const std::string& path, int width, int height, size_t cacheBytes) {
   std::mutex mutex;
   std::condition_variable changed;
   int frames = 0;
   thumbnails::HintViewManager manager;
   manager.setPath(path);
   manager.setSize(width, height);
+  if (cacheBytes != kShippedCache) manager.setCacheBytes(cacheBytes);
   manager.setFrameCallback([&](std::unique_ptr<thumbnails::VideoFrame>) {
     std::lock_guard<std::mutex> lock(mutex);
     ++frames;
     changed.notify_all();
   });
   manager.start();
-  const int64_t duration = durationUs(path);
-  std::mt19937_64 random(42);
-  std::uniform_int_distribution<int64_t> pick(0, duration - 1);
-  std::vector<double> latencies;
-  for (int i = -1; i < kHoverRequests; ++i) {  // request −1 warms up (opens the file)
+  const auto request = [&](int64_t time) {
     std::unique_lock<std::mutex> lock(mutex);
     const int before = frames;
     const auto start = Clock::now();
-    manager.requestFrame(pick(random));
+    manager.requestFrame(time);
     changed.wait(lock, [&] { return frames > before; });
-    if (i >= 0) latencies.push_back(msSince(start));
+    return msSince(start);
+  };
+  Decoder decoder(path);
+  const int64_t duration = durationUs(path);
+  std::mt19937_64 random(42);
+  std::uniform_int_distribution<int64_t> pick(0, duration - 1);
+  request(pick(random));  // warms up (opens the file)
+  keyFrameDecodeMs(decoder, 0);
+  std::vector<double> latencies;
+  std::vector<double> decodes;
+  for (int i = 0; i < kHoverRequests; ++i) {
+    const int64_t time = pick(random);
+    if (i % 2) decodes.push_back(keyFrameDecodeMs(decoder, time));
+    latencies.push_back(request(time));
+    if (i % 2 == 0) decodes.push_back(keyFrameDecodeMs(decoder, time));
   }
   manager.stop();
-  return {percentile(latencies, 0.5), percentile(latencies, 0.95)};
+  return {percentiles(latencies), percentiles(decodes)};
 }
 
 }  // namespace
@@ -372,16 +396,21 @@ int main(int argc, char** argv) {
   // The pipeline's per-file diagnostics would drown the figures.
   thumbnails::setDiagnosticSink([](const std::string&) {});
 
-  const std::string hd =
-      makeMedia(folder, "bench_1080p.mp4", "testsrc2=size=1920x1080:rate=25:duration=120", "250");
-  const std::string uhd =
-      makeMedia(folder, "bench_2160p.mp4", "testsrc2=size=3840x2160:rate=5:duration=60", "50");
+  const char* typical = "-preset veryfast -crf 23";
+  const std::string hd = makeMedia(folder, "bench_1080p_veryfast.mp4",
+                                   "testsrc2=size=1920x1080:rate=25:duration=120", typical, "250");
+  const std::string uhd = makeMedia(folder, "bench_2160p_veryfast.mp4",
+                                    "testsrc2=size=3840x2160:rate=5:duration=60", typical, "50");
+  const std::string cheap =
+      makeMedia(folder, "bench_1080p_ultrafast.mp4", "testsrc2=size=1920x1080:rate=25:duration=120",
+                "-preset ultrafast -crf 30", "250");
   const std::vector<int64_t> targets = sheetTargets(durationUs(hd));
-  std::printf("1080p file: H.264 1920x1080 25 fps, 120 s, key frame every 10 s\n");
-  std::printf("4K file:    H.264 3840x2160 5 fps, 60 s, key frame every 10 s\n\n");
+  std::printf("1080p file: H.264 1920x1080 25 fps, 120 s, veryfast CRF 23, key frame every 10 s\n");
+  std::printf("4K file:    H.264 3840x2160 5 fps, 60 s, veryfast CRF 23, key frame every 10 s\n");
+  std::printf("cheap file: as the 1080p file, ultrafast CRF 30 (hover only)\n\n");
 
   // Warm the page cache so every side reads from memory.
-  run("cat '" + hd + "' '" + uhd + "' > /dev/null");
+  run("cat '" + hd + "' '" + uhd + "' '" + cheap + "' > /dev/null");
 
   std::vector<double> sheets;
   int frames = 0;
@@ -423,26 +452,34 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     std::string path;
-  } hoverFiles[] = {{"1080p", hd}, {"4K", uhd}};
+  } hoverFiles[] = {{"1080p", hd}, {"4K", uhd}, {"cheap 1080p", cheap}};
   for (const auto& file : hoverFiles) {
-    const HoverFigures figures = hover(file.path, kWidth * 2, kHeight * 2);
-    const double decode = keyFrameDecodeMs(file.path);
-    const auto decodes = keyFrameDecodesOverRequestsMs(file.path);
-    const auto bare = bareRequestMs(file.path, kWidth * 2, kHeight * 2);
-    std::printf("Hover, %d random requests on the %s file (576x324 output)\n", kHoverRequests,
-                file.name);
+    const double decode = keyFrameDecodeMedianMs(file.path);
     std::printf(
-        "  p50 %.1f ms, p95 %.1f ms; one key-frame decode %.1f ms; p95 / decode %.2fx "
-        "(want <= 1.5)\n",
-        figures.p50, figures.p95, decode, figures.p95 / decode);
+        "Hover, %d random requests on the %s file (576x324 output); one key-frame "
+        "decode (median of 15) %.1f ms\n",
+        kHoverRequests, file.name, decode);
+    const struct {
+      const char* name;
+      size_t cacheBytes;
+    } setups[] = {{"as shipped (key frames seen kept)", kShippedCache},
+                  {"nothing kept (every request decodes)", 0}};
+    for (const auto& setup : setups) {
+      const HoverFigures figures = hover(file.path, kWidth * 2, kHeight * 2, setup.cacheBytes);
+      std::printf("  %s: p50 %.1f ms, p95 %.1f ms; p95 / decode %.2fx (want <= 1.5)\n", setup.name,
+                  figures.hover.p50, figures.hover.p95, figures.hover.p95 / decode);
+      std::printf(
+          "    decoding alone the same requests' key frames, alternating with them: p50 %.1f "
+          "ms, p95 %.1f ms; hover / decode alone: p50 %.2fx, p95 %.2fx\n",
+          figures.decode.p50, figures.decode.p95, figures.hover.p50 / figures.decode.p50,
+          figures.hover.p95 / figures.decode.p95);
+    }
+    const Percentiles bare = bareRequestMs(file.path, kWidth * 2, kHeight * 2);
     std::printf(
-        "  decoding alone, the key frames of the same requests: p50 %.1f ms, p95 %.1f ms; "
-        "hover p95 / decode p95 %.2fx\n",
-        decodes.first, decodes.second, figures.p95 / decodes.second);
-    std::printf(
-        "  the same work in a bare loop (seek, read, decode, scale): p50 %.1f ms, p95 %.1f "
-        "ms; hover p95 / bare p95 %.2fx\n",
-        bare.first, bare.second, figures.p95 / bare.second);
+        "  the work of a request in a bare loop (seek, read, decode, scale): p50 %.1f ms, "
+        "p95 %.1f ms\n",
+        bare.p50, bare.p95);
   }
+  std::printf("  load average: %s\n", loadAverage().c_str());
   return 0;
 }
