@@ -4,7 +4,9 @@
 // with the batch index, rotation and key-frame time of the block it came from.
 //
 // Ownership: exactly one owner at a time, passed along as
-// std::unique_ptr<VideoFrame>; destroying it frees the FFmpeg frame.
+// std::unique_ptr<VideoFrame>; destroying it frees the FFmpeg frame. The
+// pixel buffer itself is reference counted and may be shared with other
+// frames (the hover manager hands out kept pictures), so it is read only.
 
 #include <cstdint>
 
