@@ -142,14 +142,16 @@ TEST_F(PlayerWindowTest, TheOsdLineShowsOverThePictureAndTheBandsAndHidesItself)
       << " " << whitePixels(shot, overPicture);
   EXPECT_EQ(whitePixels(shot, QRect(170, 200, 150, 30)), 0) << "nothing below the line";
 
+  // Hidden means the picture shows under the line again, not only that no
+  // white is left (once in CI a shot with no white had no red there either).
   EXPECT_TRUE(processEventsUntil(
       [&] {
         shot = screenshot();
-        return whitePixels(shot, overBand) == 0 && whitePixels(shot, overPicture) == 0;
+        return whitePixels(shot, overBand) == 0 && whitePixels(shot, overPicture) == 0 &&
+               near(shot.pixelColor(220, 40), Qt::red);
       },
       std::chrono::seconds(5)))
-      << "the line hides itself";
-  EXPECT_TRUE(near(shot.pixelColor(220, 40), Qt::red));
+      << "the line hides itself; under it " << shot.pixelColor(220, 40).name().toStdString();
 }
 
 TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
