@@ -3,11 +3,16 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <utility>
 
 #include "platform/log.h"
 
 namespace display {
 namespace {
+
+// A presenter's copy takes a millisecond or so; a fence still pending after
+// this long is given up on rather than stalling the video.
+constexpr GLuint64 kReadsTimeoutNs = 1000000000;
 
 void* procAddress(void* context, const char* name) {
   auto* ctx = static_cast<QOpenGLContext*>(context);
@@ -64,26 +69,27 @@ void VideoRenderer::setVideoSize(int width, int height) {
   queue_.sync([&] {
     if (!context_ || uninited_) return;
     makeCurrent();
+    deleteTextures();
     auto* gl = context_->extraFunctions();
-    if (fbo_) gl->glDeleteFramebuffers(1, &fbo_);
-    if (texture_) gl->glDeleteTextures(1, &texture_);
-    gl->glGenFramebuffers(1, &fbo_);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    gl->glGenTextures(1, &texture_);
-    gl->glBindTexture(GL_TEXTURE_2D, texture_);
-    // Laid out as the window's pixels (BGRA; an unsized internal format
-    // lets the driver follow the given layout), so that presenting at the
-    // picture's own size is a plain copy (see VideoSurface).
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     nullptr);
-    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      SV_LOG_ERROR("Frame buffer check failed");
+    gl->glGenFramebuffers(2, fbo_);
+    gl->glGenTextures(2, texture_);
+    for (int i = 0; i < 2; ++i) {
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
+      gl->glBindTexture(GL_TEXTURE_2D, texture_[i]);
+      // Laid out as the window's pixels (BGRA; an unsized internal format
+      // lets the driver follow the given layout), so that presenting at the
+      // picture's own size is a plain copy (see VideoSurface).
+      gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                       nullptr);
+      gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_[i],
+                                 0);
+      if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        SV_LOG_ERROR("Frame buffer check failed");
+      }
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     videoSize_ = QSize(width, height);
-    presented_ = texture_;
     context_->doneCurrent();
   });
   // A frame may already be waiting.
@@ -92,9 +98,17 @@ void VideoRenderer::setVideoSize(int width, int height) {
 
 void VideoRenderer::drawFrame() {
   if (!videoSize_ || !context_ || uninited_ || drawPaused_) return;
+  int back = 0;
+  {
+    std::unique_lock<std::mutex> lock(swapMutex_);
+    back = front_ == 0 ? 1 : 0;
+    // Held only while a paint copies it, which does not wait for this queue.
+    released_.wait(lock, [&] { return held_ != back; });
+  }
   makeCurrent();
+  waitForReads(back);
   // Rows top first, as in an image; the view turns them over as it copies.
-  bridge_.draw(static_cast<int>(fbo_), videoSize_->width(), videoSize_->height());
+  bridge_.draw(static_cast<int>(fbo_[back]), videoSize_->width(), videoSize_->height());
   // Errors of a frame are dropped; the next frame proceeds.
   while (context_->functions()->glGetError() != GL_NO_ERROR) {
   }
@@ -102,18 +116,74 @@ void VideoRenderer::drawFrame() {
   context_->functions()->glFinish();
   bridge_.reportFlip(0);
   context_->doneCurrent();
+  {
+    std::lock_guard<std::mutex> lock(swapMutex_);
+    front_ = back;
+    frontTexture_ = texture_[back];
+  }
   ++frames_;
   if (frameRendered_) frameRendered_();
+}
+
+unsigned VideoRenderer::acquireFront() {
+  std::lock_guard<std::mutex> lock(swapMutex_);
+  if (front_ < 0) return 0;
+  held_ = front_;
+  return frontTexture_;
+}
+
+void VideoRenderer::releaseFront(GLsync readsDone) {
+  GLsync superseded = readsDone;
+  {
+    std::lock_guard<std::mutex> lock(swapMutex_);
+    if (held_ >= 0) {
+      // Fences signal in order: the newer one covers the older reads too.
+      superseded = readsDone_[held_];
+      readsDone_[held_] = readsDone;
+    }
+    held_ = -1;
+  }
+  released_.notify_all();
+  if (superseded) QOpenGLContext::currentContext()->extraFunctions()->glDeleteSync(superseded);
+}
+
+void VideoRenderer::waitForReads(int index) {
+  GLsync fence = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(swapMutex_);
+    std::swap(fence, readsDone_[index]);
+  }
+  if (!fence) return;
+  auto* gl = context_->extraFunctions();
+  gl->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kReadsTimeoutNs);
+  gl->glDeleteSync(fence);
+}
+
+void VideoRenderer::deleteTextures() {
+  for (int i = 0; i < 2; ++i) waitForReads(i);
+  auto* gl = context_->extraFunctions();
+  if (fbo_[0]) gl->glDeleteFramebuffers(2, fbo_);
+  if (texture_[0]) gl->glDeleteTextures(2, texture_);
+  fbo_[0] = fbo_[1] = texture_[0] = texture_[1] = 0;
+  std::lock_guard<std::mutex> lock(swapMutex_);
+  front_ = -1;
+  frontTexture_ = 0;
 }
 
 QImage VideoRenderer::readFrame() {
   QImage image;
   queue_.sync([&] {
-    if (!videoSize_ || !context_ || uninited_ || frames_ == 0) return;
+    if (!videoSize_ || !context_ || uninited_) return;
+    int front = -1;
+    {
+      std::lock_guard<std::mutex> lock(swapMutex_);
+      front = front_;
+    }
+    if (front < 0) return;
     makeCurrent();
     auto* gl = context_->extraFunctions();
     image = QImage(*videoSize_, QImage::Format_RGBA8888);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_[front]);
     gl->glReadPixels(0, 0, videoSize_->width(), videoSize_->height(), GL_RGBA, GL_UNSIGNED_BYTE,
                      image.bits());
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -129,11 +199,7 @@ void VideoRenderer::uninit() {
     if (!context_) return;
     makeCurrent();
     bridge_.uninitGL();
-    auto* gl = context_->extraFunctions();
-    if (fbo_) gl->glDeleteFramebuffers(1, &fbo_);
-    if (texture_) gl->glDeleteTextures(1, &texture_);
-    fbo_ = texture_ = 0;
-    presented_ = 0;
+    deleteTextures();
     context_->doneCurrent();
   });
 }

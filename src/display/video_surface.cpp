@@ -60,16 +60,20 @@ void VideoSurface::drawOverlays() {
 void VideoSurface::paintGL() {
   QOpenGLExtraFunctions* gl = context()->extraFunctions();
   const QSize pixels = size() * devicePixelRatio();
-  const unsigned texture = renderer_ ? renderer_->texture() : 0;
-  if (drawPaused_ || texture == 0 || renderer_->framesRendered() == 0 || textureSize_.isEmpty()) {
+  VideoRenderer* renderer = drawPaused_ || textureSize_.isEmpty() ? nullptr : renderer_;
+  // Held from here to the release below: the renderer draws the next frame
+  // into its other texture meanwhile.
+  const unsigned texture = renderer ? renderer->acquireFront() : 0;
+  if (texture == 0) {
+    if (renderer) renderer->releaseFront(nullptr);
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);
     drawOverlays();
     return;
   }
   // The picture covers the whole surface: nothing to clear first. The
-  // texture is attached here each time: the renderer makes a new one when
-  // the video's size changes.
+  // texture is attached here each time: there are two, and the renderer
+  // makes new ones when the video's size changes.
   gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
   gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
   gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
@@ -79,7 +83,13 @@ void VideoSurface::paintGL() {
   const GLenum filter = pixels == textureSize_ ? GL_NEAREST : GL_LINEAR;
   gl->glBlitFramebuffer(0, textureSize_.height(), textureSize_.width(), 0, 0, 0, pixels.width(),
                         pixels.height(), GL_COLOR_BUFFER_BIT, filter);
+  gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // The fence tells the renderer when the copy is done; flushed so that it
+  // can signal while the renderer's context waits for it.
+  GLsync copied = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  gl->glFlush();
+  renderer->releaseFront(copied);
   drawOverlays();
 }
 

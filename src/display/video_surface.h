@@ -1,6 +1,6 @@
 #pragma once
 // The native GL window that shows the video. Each paint presents the
-// renderer's newest frame texture straight into the window's own surface
+// renderer's newest complete frame (held while it is copied) straight into the window's own surface
 // with one framebuffer blit (linear filtering when the sizes differ), then
 // swaps (swap interval 1). Being a window of its own, it is not composed into
 // the top-level window by Qt: a frame costs the blit and the swap.
@@ -51,7 +51,7 @@ class VideoSurface : public QOpenGLWindow {
   ~VideoSurface() override;
 
   // The renderer whose texture is shown; null shows black.
-  void setRenderer(const VideoRenderer* renderer) { renderer_ = renderer; }
+  void setRenderer(VideoRenderer* renderer) { renderer_ = renderer; }
   void setDrawPaused(bool paused) { drawPaused_ = paused; }
   // The frame texture's size in pixels.
   void setTextureSize(QSize size) { textureSize_ = size; }
@@ -65,7 +65,7 @@ class VideoSurface : public QOpenGLWindow {
  private:
   void drawOverlays();
 
-  const VideoRenderer* renderer_ = nullptr;
+  VideoRenderer* renderer_ = nullptr;
   bool drawPaused_ = false;
   QSize textureSize_;
   std::vector<Overlay> overlays_;

@@ -73,7 +73,6 @@ void VideoView::removeFromSuperview() {
 void VideoView::adjustFrameByVideoSize(std::int64_t width, std::int64_t height) {
   if (renderer_) renderer_->setVideoSize(static_cast<int>(width), static_cast<int>(height));
   surface_->setTextureSize(QSize(static_cast<int>(width), static_cast<int>(height)));
-  surface_->setTextureSize(QSize(static_cast<int>(width), static_cast<int>(height)));
   surface_->update();
 }
 
