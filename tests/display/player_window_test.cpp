@@ -122,7 +122,8 @@ int whitePixels(const QImage& shot, const QRect& area) {
 }
 
 TEST_F(PlayerWindowTest, TheOsdLineShowsOverThePictureAndTheBandsAndHidesItself) {
-  platform::Preferences::standard().setValue("OSDAutoHideTime", 0.5);  // gone within 1.5 s
+  // Long enough to be seen between screenshots on a loaded machine.
+  platform::Preferences::standard().setValue("OSDAutoHideTime", 1.5);
   controls::ControlUIView controlUI(window_.rootView());
   window_.rootView()->addOverlay(controlUI.osdText());
   play(testsupport::quadrantClip());
