@@ -60,7 +60,6 @@ constexpr int kWidth = 288;
 constexpr int kHeight = 162;
 constexpr int kSheetRepeats = 5;
 constexpr int kHoverRequests = 200;
-constexpr size_t kShippedCache = SIZE_MAX;  // the hover manager's own setting
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -346,16 +345,16 @@ double keyFrameDecodeMedianMs(const std::string& path) {
 }
 
 // 200 random requests, each followed or preceded (alternately) by the bare
-// decode of its key frame, so both see the same load. `cacheBytes` 0 makes
-// every request decode.
-HoverFigures hover(const std::string& path, int width, int height, size_t cacheBytes) {
+// decode of its key frame, so both see the same load. Unless `keepPictures`,
+// nothing is kept and every request decodes.
+HoverFigures hover(const std::string& path, int width, int height, bool keepPictures) {
   std::mutex mutex;
   std::condition_variable changed;
   int frames = 0;
   thumbnails::HintViewManager manager;
   manager.setPath(path);
   manager.setSize(width, height);
-  if (cacheBytes != kShippedCache) manager.setCacheBytes(cacheBytes);
+  if (!keepPictures) manager.setCacheBytes(0);
   manager.setFrameCallback([&](std::unique_ptr<thumbnails::VideoFrame>) {
     std::lock_guard<std::mutex> lock(mutex);
     ++frames;
@@ -461,11 +460,11 @@ int main(int argc, char** argv) {
         kHoverRequests, file.name, decode);
     const struct {
       const char* name;
-      size_t cacheBytes;
-    } setups[] = {{"as shipped (key frames seen kept)", kShippedCache},
-                  {"nothing kept (every request decodes)", 0}};
+      bool keepPictures;
+    } setups[] = {{"as shipped (key frames seen kept)", true},
+                  {"nothing kept (every request decodes)", false}};
     for (const auto& setup : setups) {
-      const HoverFigures figures = hover(file.path, kWidth * 2, kHeight * 2, setup.cacheBytes);
+      const HoverFigures figures = hover(file.path, kWidth * 2, kHeight * 2, setup.keepPictures);
       std::printf("  %s: p50 %.1f ms, p95 %.1f ms; p95 / decode %.2fx (want <= 1.5)\n", setup.name,
                   figures.hover.p50, figures.hover.p95, figures.hover.p95 / decode);
       std::printf(

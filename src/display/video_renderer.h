@@ -57,8 +57,9 @@ class VideoRenderer {
   // current. Idempotent; must run before the engine handle is destroyed.
   void uninit();
 
-  // The texture holding the newest complete frame (0 before the first), in
-  // the shared context's namespace; it is not drawn into until released.
+  // The texture holding the newest complete frame, in the shared context's
+  // namespace, not drawn into until released; 0 (and nothing held, nothing
+  // to release) before the first frame.
   unsigned acquireFront();
   // Ends the hold of `acquireFront`; `readsDone` (may be null) is a fence
   // after the reads, which the renderer waits for before drawing into it.

@@ -61,11 +61,10 @@ void VideoSurface::paintGL() {
   QOpenGLExtraFunctions* gl = context()->extraFunctions();
   const QSize pixels = size() * devicePixelRatio();
   VideoRenderer* renderer = drawPaused_ || textureSize_.isEmpty() ? nullptr : renderer_;
-  // Held from here to the release below: the renderer draws the next frame
-  // into its other texture meanwhile.
+  // Held (when there is one) from here to the release below: the renderer
+  // draws the next frame into its other texture meanwhile.
   const unsigned texture = renderer ? renderer->acquireFront() : 0;
   if (texture == 0) {
-    if (renderer) renderer->releaseFront(nullptr);
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT);
     drawOverlays();
