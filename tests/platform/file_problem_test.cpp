@@ -1,19 +1,22 @@
 #include "platform/file_problem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
+// Written through the byte path: a name that is not UTF-8 does not survive
+// the trip through a QString.
 void writeBytes(const QByteArray& path, const QByteArray& bytes) {
-  QFile f(QFile::decodeName(path));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path.constData();
+  ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+  ::close(fd);
 }
 
 TEST(FileProblem, EachUnreadablePathSaysWhy) {
