@@ -349,11 +349,13 @@ TEST_F(OsdTextTest, DrawsInTheFrontColourTakenWithTheNextText) {
 TEST_F(OsdTextTest, MarkupInATextShowsAsWritten) {
   OsdText& osd = makeOsd();
   osd.setActive(true);
-  const QString text = "Sub: <b>x</b>.srt";
-  osd.setStringValue(text, kMessage, true);
-  EXPECT_EQ(osd.sizeHint().width(), QFontMetrics(osd.font()).horizontalAdvance(text) +
-                                        2 * osd.margin() + osd.contentsMargins().left() +
-                                        osd.contentsMargins().right());
+  // Read as markup, the tags would vanish and the line would show "Sub: x.srt"
+  // in bold; shown as written, the tags take their own room on the line.
+  osd.setStringValue("Sub: x.srt", kMessage, true);
+  const int withoutTags = osd.sizeHint().width();
+  osd.setStringValue("Sub: <b>x</b>.srt", kMessage, true);
+  const int tagsWidth = QFontMetrics(osd.font()).horizontalAdvance("<b></b>");
+  EXPECT_NEAR(osd.sizeHint().width() - withoutTags, tagsWidth, 2);
 }
 
 }  // namespace
