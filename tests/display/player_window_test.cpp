@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <functional>
 
 #include "controls/control_ui_view.h"
@@ -14,6 +15,7 @@
 #include "platform/preferences.h"
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"
+#include "support/window_manager.h"
 
 namespace {
 
@@ -49,12 +51,25 @@ class PlayerWindowTest : public ::testing::Test {
   // The window as the X server shows it. The window tests take turns on the
   // screen (a CTest resource lock), and their window stands away from the
   // top-left corner where other tests' windows open (up to 800x600).
+  // Pending events are handled first, and a little time passes between two
+  // shots so that polling leaves the software renderer room to draw.
   QImage screenshot() {
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     const QRect frame = window_.geometry();
     return window_.screen()
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
         .toImage();
+  }
+
+  // Takes screenshots until one `shows` what is expected (or time runs out),
+  // and returns the last one for the checks that name what was wrong.
+  QImage screenshotShowing(const std::function<bool(const QImage&)>& shows) {
+    QImage shot;
+    processEventsUntil([&] {
+      shot = screenshot();
+      return shows(shot);
+    });
+    return shot;
   }
 
   testsupport::TempHome home_;
@@ -78,14 +93,13 @@ TEST_F(PlayerWindowTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
 
   window_.resize(800, 360);  // wider than the picture: black bands left and right
   ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->videoView()->width() == 480; }));
-  const QImage shot = screenshot();
-  ASSERT_EQ(shot.size(), QSize(800, 360));
   const QRect video(160, 0, 480, 360);
   struct Probe {
     const char* where;
     QPoint at;
     QColor want;
-  } probes[] = {
+  };
+  const Probe probes[] = {
       {"top left", video.topLeft() + QPoint(60, 45), Qt::red},
       {"top right", video.topRight() + QPoint(-60, 45), Qt::blue},
       {"bottom left", video.bottomLeft() + QPoint(60, -45), Qt::green},
@@ -93,6 +107,12 @@ TEST_F(PlayerWindowTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
       {"left band", QPoint(80, 180), Qt::black},
       {"right band", QPoint(720, 180), Qt::black},
   };
+  const QImage shot = screenshotShowing([&](const QImage& image) {
+    return image.size() == QSize(800, 360) &&
+           std::all_of(std::begin(probes), std::end(probes),
+                       [&](const Probe& p) { return near(image.pixelColor(p.at), p.want); });
+  });
+  ASSERT_EQ(shot.size(), QSize(800, 360));
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.where);
     EXPECT_TRUE(near(shot.pixelColor(p.at), p.want)) << shot.pixelColor(p.at).name().toStdString();
@@ -179,9 +199,14 @@ TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
     SCOPED_TRACE(row.name);
     row.change();
     // Flip and mirror reach the engine's picture with the next frames.
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(500));
-    const QImage shot = screenshot();
     const int left = row.bands ? 220 : 80, right = row.bands ? 580 : 720;
+    const QImage shot = screenshotShowing([&](const QImage& image) {
+      return near(image.pixelColor(left, 90), row.topLeft) &&
+             near(image.pixelColor(right, 90), row.topRight) &&
+             near(image.pixelColor(left, 270), row.bottomLeft) &&
+             near(image.pixelColor(right, 270), row.bottomRight) &&
+             near(image.pixelColor(80, 180), Qt::black) == row.bands;
+    });
     EXPECT_TRUE(near(shot.pixelColor(left, 90), row.topLeft))
         << shot.pixelColor(left, 90).name().toStdString();
     EXPECT_TRUE(near(shot.pixelColor(right, 90), row.topRight));
@@ -192,6 +217,8 @@ TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
 }
 
 TEST_F(PlayerWindowTest, FullScreenInBothStylesAndBack) {
+  // The window's states are the window manager's to keep.
+  testsupport::WindowManager windowManager;
   platform::Preferences& prefs = platform::Preferences::standard();
   EXPECT_FALSE(window_.rootView()->toggleFullScreen());  // nothing shown yet
   play(testsupport::quadrantClip());
@@ -202,12 +229,19 @@ TEST_F(PlayerWindowTest, FullScreenInBothStylesAndBack) {
   ASSERT_TRUE(root->toggleFullScreen());
   EXPECT_EQ(root->fullScreenStatus(), 1);
   EXPECT_TRUE(window_.isFullScreen());
-  EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
-              !window_.isActiveWindow());
+  // Full screen and active, the window floats above the others.
+  window_.activateWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return window_.isActiveWindow(); }));
+  EXPECT_TRUE(processEventsUntil([&] {
+    const QStringList state = testsupport::netWmState(window_);
+    return state.contains("_NET_WM_STATE_FULLSCREEN") && state.contains("_NET_WM_STATE_ABOVE");
+  })) << testsupport::netWmState(window_).join(' ').toStdString();
   ASSERT_TRUE(root->toggleFullScreen());
   EXPECT_EQ(root->fullScreenStatus(), 0);
   EXPECT_FALSE(window_.isFullScreen());
   ASSERT_TRUE(processEventsUntil([&] { return window_.geometry() == before; }));
+  EXPECT_TRUE(processEventsUntil([&] { return testsupport::netWmState(window_).isEmpty(); }))
+      << testsupport::netWmState(window_).join(' ').toStdString();
 
   // A frameless window over the chosen screen: each screen there is, with the
   // window's own one first.
@@ -242,7 +276,7 @@ TEST_F(PlayerWindowTest, FullScreenInBothStylesAndBack) {
     EXPECT_EQ(root->fullScreenStatus(), 0);
     EXPECT_FALSE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   }
-  if (screens.size() < 2) GTEST_SKIP() << "one screen only: the second-screen case was not run";
+  EXPECT_GE(screens.size(), 2) << "the test server has two monitors: the second one was not used";
 }
 
 TEST_F(PlayerWindowTest, ZoomAndSizeStepsKeepTheCentreAndTheShape) {

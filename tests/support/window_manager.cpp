@@ -1,0 +1,67 @@
+#include "support/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.h"
+
+namespace testsupport {
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(10000)) return {};
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A window manager announces itself with a window named on the root window,
+// which carries its name. The root's property outlives the manager; the
+// window does not.
+bool windowManagerRunning() {
+  const QString root = run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+  const qsizetype at = root.indexOf("# ");
+  if (at < 0) return false;
+  const QString id = root.mid(at + 2).trimmed();
+  return run("xprop", {"-id", id, "_NET_WM_NAME"}).contains("Openbox");
+}
+
+}  // namespace
+
+WindowManager::WindowManager() {
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Its themes are in the system's data folders, which the tests' own
+  // environment leaves out.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+  process_.setProcessEnvironment(environment);
+  process_.start("openbox", {"--sm-disable"});
+  if (!process_.waitForStarted(10000)) {
+    ADD_FAILURE() << "openbox could not be started: " << process_.errorString().toStdString();
+    return;
+  }
+  EXPECT_TRUE(processEventsUntil([this] {
+    return process_.state() == QProcess::Running && windowManagerRunning();
+  })) << "openbox did not take the screen";
+}
+
+WindowManager::~WindowManager() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.terminate();
+  if (!process_.waitForFinished(10000)) process_.kill();
+  process_.waitForFinished(10000);
+}
+
+QStringList netWmState(const QWidget& window) {
+  const QString text =
+      run("xprop", {"-id", QString::number(window.winId()), "-notype", "_NET_WM_STATE"});
+  // "_NET_WM_STATE = _NET_WM_STATE_ABOVE, _NET_WM_STATE_FULLSCREEN"
+  const qsizetype equals = text.indexOf('=');
+  if (equals < 0) return {};
+  QStringList atoms;
+  for (const QString& atom : text.mid(equals + 1).split(',')) {
+    if (!atom.trimmed().isEmpty()) atoms << atom.trimmed();
+  }
+  return atoms;
+}
+
+}  // namespace testsupport
