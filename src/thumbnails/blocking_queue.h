@@ -6,7 +6,9 @@
 // - finished: the producer will push nothing more; pops drain what is queued,
 //   then fail;
 // - keepLatest: a pop first drops every element but the newest (hover requests,
-//   where only the newest position matters).
+//   where only the newest position matters);
+// - paused: pops wait as if the queue were empty, while pushes go on queueing
+//   (so a burst can be held back and then taken as one).
 //
 // Threads: every member may be called from any thread; all state is guarded by
 // one mutex, and nothing else is locked while it is held. `push` never blocks
@@ -47,9 +49,11 @@ class BlockingQueue {
     // Abort is tested before every wait, not only after a wake-up: an abort
     // set while the consumer was busy elsewhere has already sent its wake-up,
     // and waiting for another would never end.
-    while (!abort_ && items_.empty()) {
-      if (finished_) return false;
+    while (!abort_ && (items_.empty() || paused_)) {
+      if (finished_ && items_.empty()) return false;
+      ++waiting_;
       cond_.wait(lock);
+      --waiting_;
     }
     if (abort_) return false;
     if (keepLatest_) {
@@ -82,6 +86,14 @@ class BlockingQueue {
     cond_.notify_all();
   }
 
+  void setPaused(bool paused) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      paused_ = paused;
+    }
+    cond_.notify_all();
+  }
+
   void setKeepLatest(bool keepLatest) {
     std::lock_guard<std::mutex> lock(mutex_);
     keepLatest_ = keepLatest;
@@ -92,6 +104,12 @@ class BlockingQueue {
     return items_.size();
   }
 
+  // How many consumers are blocked in `pop` right now (a snapshot).
+  std::size_t waiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_;
+  }
+
  private:
   mutable std::mutex mutex_;
   std::condition_variable cond_;
@@ -100,6 +118,8 @@ class BlockingQueue {
   bool abort_ = false;
   bool finished_ = false;
   bool keepLatest_ = false;
+  bool paused_ = false;
+  std::size_t waiting_ = 0;
 };
 
 }  // namespace thumbnails

@@ -64,6 +64,8 @@ class HintViewImpl {
 
   void requestFrame(int64_t timeUs) { requests_.push(timeUs); }
 
+  void holdRequests(bool hold) { requests_.setPaused(hold); }
+
   void stop() {
     std::lock_guard<std::mutex> lock(controlMutex_);
     if (!started_) return;
@@ -135,5 +137,6 @@ void HintViewManager::setFrameCallback(FrameCallback callback) {
 bool HintViewManager::start() { return impl_->start(); }
 void HintViewManager::requestFrame(int64_t timeUs) { impl_->requestFrame(timeUs); }
 void HintViewManager::stop() { impl_->stop(); }
+void HintViewManager::holdRequests(bool hold) { impl_->holdRequests(hold); }
 
 }  // namespace thumbnails

@@ -53,6 +53,11 @@ class HintViewManager {
   // Ends the worker and drops pending requests; does nothing unless started.
   void stop();
 
+  // While held, the worker takes no request: requests queue up (only the
+  // newest is kept) and are answered when released. Lets a caller make a
+  // burst of requests count as one, whatever the scheduling.
+  void holdRequests(bool hold);
+
  private:
   std::unique_ptr<HintViewImpl> impl_;
 };

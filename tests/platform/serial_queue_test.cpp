@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -47,9 +48,11 @@ TEST(SerialQueue, DelayedTasksRunInTimeOrderAfterTheirDelay) {
   std::vector<int> order;
   const auto start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration firstAt{};
+  std::promise<void> lastRan;
   queue.after(60ms, [&] {
     std::lock_guard lock(m);
     order.push_back(2);
+    lastRan.set_value();
   });
   queue.after(20ms, [&] {
     std::lock_guard lock(m);
@@ -60,8 +63,7 @@ TEST(SerialQueue, DelayedTasksRunInTimeOrderAfterTheirDelay) {
     std::lock_guard lock(m);
     order.push_back(0);
   });
-  std::this_thread::sleep_for(150ms);
-  queue.sync([] {});
+  ASSERT_EQ(lastRan.get_future().wait_for(10s), std::future_status::ready);
   std::lock_guard lock(m);
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_GE(firstAt, 20ms);

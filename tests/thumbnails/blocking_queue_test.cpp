@@ -12,6 +12,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Returns once `count` consumers are blocked in pop (their waits have begun).
+void waitUntilWaiting(const BlockingQueue<int>& queue, std::size_t count) {
+  while (queue.waiting() < count) std::this_thread::yield();
+}
+
 TEST(BlockingQueueTest, PopsInOrder) {
   BlockingQueue<int> queue;
   for (int i = 1; i <= 3; ++i) queue.push(i);
@@ -77,7 +82,7 @@ TEST(BlockingQueueTest, AbortAndFinishedWakeEveryWaiter) {
         if (!queue.pop(value)) ++failed;
       });
     }
-    std::this_thread::sleep_for(50ms);
+    waitUntilWaiting(queue, 4);
     if (abort) {
       queue.setAbort(true);
     } else {
@@ -101,7 +106,7 @@ TEST(BlockingQueueTest, QuickPushesReachSeveralWaitingConsumers) {
       if (queue.pop(value)) ++taken;
     });
   }
-  std::this_thread::sleep_for(50ms);
+  waitUntilWaiting(queue, 4);
   for (int i = 0; i < 4; ++i) queue.push(i);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (taken < 4 && std::chrono::steady_clock::now() < deadline) {
@@ -110,6 +115,24 @@ TEST(BlockingQueueTest, QuickPushesReachSeveralWaitingConsumers) {
   EXPECT_EQ(taken, 4);
   queue.setAbort(true);
   for (auto& consumer : consumers) consumer.join();
+}
+
+// Paused, a waiting consumer takes nothing while elements arrive; resumed, it
+// takes them as one burst (keep-latest: the newest).
+TEST(BlockingQueueTest, APausedQueueHoldsItsElementsUntilResumed) {
+  BlockingQueue<int> queue;
+  queue.setKeepLatest(true);
+  queue.setPaused(true);
+  int value = 0;
+  std::thread consumer([&] { EXPECT_TRUE(queue.pop(value)); });
+  waitUntilWaiting(queue, 1);
+  for (int i = 1; i <= 3; ++i) queue.push(i);
+  EXPECT_EQ(queue.size(), 3u);
+  EXPECT_EQ(queue.waiting(), 1u);
+  queue.setPaused(false);
+  consumer.join();
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(queue.size(), 0u);
 }
 
 }  // namespace

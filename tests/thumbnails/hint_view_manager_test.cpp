@@ -56,15 +56,10 @@ class FrameSink {
   std::vector<FrameRecord> frames_;
 };
 
-// Ten requests in quick succession give one or two frames, the last for the
-// newest time: older requests are dropped unseen.
-//
-// Attention: "quick" matters. If this thread is preempted in the middle of the
-// ten pushes, the demux thread may serve a request from the middle and the
-// decoder a third block, which is right too. A burst that took longer than
-// kQuick is therefore repeated rather than judged.
+// Ten requests that reach the worker together give one frame, for the newest
+// time: older requests are dropped unseen. The manager holds its requests
+// while the ten are made, so the burst is one whatever the scheduling.
 TEST(HintViewManagerTest, QuickRequestsKeepOnlyTheLatest) {
-  constexpr auto kQuick = std::chrono::microseconds(30);
   FrameSink sink;
   HintViewManager manager;
   manager.setPath(mediaPath(Media::LongGop1080));
@@ -74,30 +69,27 @@ TEST(HintViewManagerTest, QuickRequestsKeepOnlyTheLatest) {
   // Once cold (the file still opening), once warm (the previous frame shown).
   for (const bool cold : {true, false}) {
     SCOPED_TRACE(cold ? "cold" : "warm");
-    bool judged = false;
-    for (int attempt = 0; attempt < 10 && !judged; ++attempt) {
-      if (cold) {
-        manager.stop();
-        ASSERT_TRUE(manager.start());
-      }
-      sink.clear();
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < 10; ++i) manager.requestFrame((5 + 9 * i) * kSecond);  // 5 … 86 s
-      judged = std::chrono::steady_clock::now() - start < kQuick;
-      ASSERT_TRUE(sink.waitForTime(80 * kSecond, 30s));
-      std::this_thread::sleep_for(300ms);
-      if (!judged) continue;
-      const auto frames = sink.frames();
-      EXPECT_GE(frames.size(), 1u);
-      EXPECT_LE(frames.size(), 2u);
-      EXPECT_EQ(frames.back().time, 80 * kSecond);
-      for (const FrameRecord& frame : frames) {
-        EXPECT_EQ(frame.index, -1);
-        EXPECT_EQ(frame.width, 288);
-        EXPECT_EQ(frame.height, 162);
-      }
+    manager.holdRequests(true);
+    if (cold) {
+      manager.stop();
+      ASSERT_TRUE(manager.start());
     }
-    EXPECT_TRUE(judged) << "ten requests never went out within " << kQuick.count() << " us";
+    sink.clear();
+    for (int i = 0; i < 10; ++i) manager.requestFrame((5 + 9 * i) * kSecond);  // 5 … 86 s
+    manager.holdRequests(false);
+    ASSERT_TRUE(sink.waitForTime(80 * kSecond, 30s));
+    // One more request after the burst: once its frame is in, every frame the
+    // burst gave is in too (one worker answers in order).
+    manager.requestFrame(2 * kSecond);
+    ASSERT_TRUE(sink.waitForTime(0, 30s));
+    const auto frames = sink.frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].time, 80 * kSecond);
+    for (const FrameRecord& frame : frames) {
+      EXPECT_EQ(frame.index, -1);
+      EXPECT_EQ(frame.width, 288);
+      EXPECT_EQ(frame.height, 162);
+    }
   }
 }
 
