@@ -2,7 +2,10 @@
 //
 //  1. A 25-thumbnail sheet at 288x162 from a 1080p H.264 file (ThumbnailRetriever)
 //     against 25 runs of ffmpegthumbnailer and 25 runs of the ffmpeg command
-//     line with input seeking, and against the limit: a loop in this process
+//     line doing the same work as we do (input seeking to the key frame at or
+//     before the time, key frames only, one picture scaled and thrown away;
+//     no accurate seek, which would decode seconds of video per picture and
+//     compare the mismatch instead of the pipeline), and against the limit: a loop in this process
 //     doing only the same 25 seeks, one-packet decodes and scalings, run on one
 //     thread and on two.
 //  2. Hover: 200 random requests to a HintViewManager on the 1080p file and on
@@ -11,11 +14,15 @@
 //     key frames seen before kept, and once with none kept, so that every
 //     request decodes. Each request alternates with a bare decode of the key
 //     frame it lands on, so both sides share the machine's load of the moment
-//     (on a shared host it swings from second to second).
+//     (on a shared host it swings from second to second). The share of
+//     requests that land on a key frame asked for before (answered from the
+//     kept pictures when they are kept) is printed beside the figures; a file
+//     with a key frame every second makes decoding dominate.
 //
 // The files are encoded the way typical downloads are (x264's veryfast
 // preset at CRF 23: CABAC, deblocking, B-frames), with a key frame every 10 s.
-// A third, hover-only file is encoded with the ultrafast preset (no CABAC, no
+// The hover-only files: one encoded as the 1080p file with a key frame every
+// second; one encoded with the ultrafast preset (no CABAC, no
 // deblocking): its key frames decode in a fraction of the time, so the
 // pipeline's own costs (seeking, reading, scaling, hand-overs) weigh most
 // there.
@@ -283,9 +290,10 @@ Percentiles bareRequestMs(const std::string& path, int width, int height) {
     const auto start = Clock::now();
     if (!decoder.readKeyPacket(pick(random)) || !decoder.decodePacket()) continue;
     const AVFrame* frame = decoder.frame;
+    // The hover manager averages areas: the same scaler here.
     scaler = sws_getCachedContext(scaler, frame->width, frame->height,
                                   static_cast<AVPixelFormat>(frame->format), width, height,
-                                  AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, out->data, out->linesize);
     av_frame_unref(decoder.frame);
     times.push_back(msSince(start));
@@ -307,10 +315,12 @@ double commandRuns(const std::string& what, const std::string& path,
       command = "ffmpegthumbnailer -i '" + path + "' -o '" + out + "' -s " +
                 std::to_string(kWidth) + " -t " + clock(targets[i]) + " >/dev/null 2>&1";
     } else {
-      command = "ffmpeg -nostdin -hide_banner -loglevel error -y -ss " +
-                std::to_string(targets[i] / 1e6) + " -i '" + path +
-                "' -frames:v 1 -vf scale=" + std::to_string(kWidth) + ":" +
-                std::to_string(kHeight) + " '" + out + "'";
+      command =
+          "ffmpeg -nostdin -hide_banner -loglevel error -y -skip_frame nokey "
+          "-noaccurate_seek -ss " +
+          std::to_string(targets[i] / 1e6) + " -i '" + path +
+          "' -frames:v 1 -vf scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight) +
+          " -pix_fmt rgba -f rawvideo /dev/null";
     }
     if (!run(command)) std::fprintf(stderr, "failed: %s\n", command.c_str());
   }
@@ -322,11 +332,14 @@ double commandRuns(const std::string& what, const std::string& path,
 struct HoverFigures {
   Percentiles hover;   // request to frame
   Percentiles decode;  // decoding alone the key frames the same requests land on
+  double repeatShare;  // requests landing on a key frame an earlier one landed on
 };
 
-// Decoding alone (flush, send, drain) of the key packet at or before `time`.
-double keyFrameDecodeMs(Decoder& decoder, int64_t time) {
+// Decoding alone (flush, send, drain) of the key packet at or before `time`;
+// `keyFrame`, when given, receives that packet's position in the file.
+double keyFrameDecodeMs(Decoder& decoder, int64_t time, int64_t* keyFrame = nullptr) {
   if (!decoder.readKeyPacket(time)) return -1;
+  if (keyFrame) *keyFrame = decoder.packet->pos;
   const auto start = Clock::now();
   decoder.decodePacket();
   const double ms = msSince(start);
@@ -377,14 +390,22 @@ HoverFigures hover(const std::string& path, int width, int height, bool keepPict
   keyFrameDecodeMs(decoder, 0);
   std::vector<double> latencies;
   std::vector<double> decodes;
+  std::vector<int64_t> keyFramesSeen;
+  int repeats = 0;
   for (int i = 0; i < kHoverRequests; ++i) {
     const int64_t time = pick(random);
-    if (i % 2) decodes.push_back(keyFrameDecodeMs(decoder, time));
+    int64_t keyFrame = -1;
+    if (i % 2) decodes.push_back(keyFrameDecodeMs(decoder, time, &keyFrame));
     latencies.push_back(request(time));
-    if (i % 2 == 0) decodes.push_back(keyFrameDecodeMs(decoder, time));
+    if (i % 2 == 0) decodes.push_back(keyFrameDecodeMs(decoder, time, &keyFrame));
+    if (std::find(keyFramesSeen.begin(), keyFramesSeen.end(), keyFrame) != keyFramesSeen.end()) {
+      ++repeats;
+    } else {
+      keyFramesSeen.push_back(keyFrame);
+    }
   }
   manager.stop();
-  return {percentiles(latencies), percentiles(decodes)};
+  return {percentiles(latencies), percentiles(decodes), double(repeats) / kHoverRequests};
 }
 
 }  // namespace
@@ -400,16 +421,20 @@ int main(int argc, char** argv) {
                                    "testsrc2=size=1920x1080:rate=25:duration=120", typical, "250");
   const std::string uhd = makeMedia(folder, "bench_2160p_veryfast.mp4",
                                     "testsrc2=size=3840x2160:rate=5:duration=60", typical, "50");
+  const std::string dense =
+      makeMedia(folder, "bench_1080p_veryfast_gop1s.mp4",
+                "testsrc2=size=1920x1080:rate=25:duration=120", typical, "25");
   const std::string cheap =
       makeMedia(folder, "bench_1080p_ultrafast.mp4", "testsrc2=size=1920x1080:rate=25:duration=120",
                 "-preset ultrafast -crf 30", "250");
   const std::vector<int64_t> targets = sheetTargets(durationUs(hd));
   std::printf("1080p file: H.264 1920x1080 25 fps, 120 s, veryfast CRF 23, key frame every 10 s\n");
   std::printf("4K file:    H.264 3840x2160 5 fps, 60 s, veryfast CRF 23, key frame every 10 s\n");
+  std::printf("dense file: as the 1080p file, key frame every second (hover only)\n");
   std::printf("cheap file: as the 1080p file, ultrafast CRF 30 (hover only)\n\n");
 
   // Warm the page cache so every side reads from memory.
-  run("cat '" + hd + "' '" + uhd + "' '" + cheap + "' > /dev/null");
+  run("cat '" + hd + "' '" + uhd + "' '" + dense + "' '" + cheap + "' > /dev/null");
 
   std::vector<double> sheets;
   int frames = 0;
@@ -439,7 +464,7 @@ int main(int argc, char** argv) {
               sheetCpu);
   std::printf("  25 x ffmpegthumbnailer        %8.1f ms  ratio %5.1fx (want >= 3)\n", thumbnailer,
               thumbnailer / sheet);
-  std::printf("  25 x ffmpeg -ss T -i          %8.1f ms  ratio %5.1fx (want >= 3)\n", ffmpeg,
+  std::printf("  25 x ffmpeg, key frames only  %8.1f ms  ratio %5.1fx (want >= 3)\n", ffmpeg,
               ffmpeg / sheet);
   std::printf("  limit loop, 1 thread          %8.1f ms  (CPU %.1f ms)\n", limit1, singleCpu);
   std::printf("  limit loop, 2 threads         %8.1f ms  (CPU %.1f ms)\n", limit2, dualCpu);
@@ -451,7 +476,7 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     std::string path;
-  } hoverFiles[] = {{"1080p", hd}, {"4K", uhd}, {"cheap 1080p", cheap}};
+  } hoverFiles[] = {{"1080p", hd}, {"4K", uhd}, {"dense 1080p", dense}, {"cheap 1080p", cheap}};
   for (const auto& file : hoverFiles) {
     const double decode = keyFrameDecodeMedianMs(file.path);
     std::printf(
@@ -465,8 +490,11 @@ int main(int argc, char** argv) {
                   {"nothing kept (every request decodes)", false}};
     for (const auto& setup : setups) {
       const HoverFigures figures = hover(file.path, kWidth * 2, kHeight * 2, setup.keepPictures);
-      std::printf("  %s: p50 %.1f ms, p95 %.1f ms; p95 / decode %.2fx (want <= 1.5)\n", setup.name,
-                  figures.hover.p50, figures.hover.p95, figures.hover.p95 / decode);
+      std::printf(
+          "  %s: p50 %.1f ms, p95 %.1f ms; p95 / decode %.2fx (want <= 1.5); %.0f%% of the "
+          "requests on a key frame asked for before\n",
+          setup.name, figures.hover.p50, figures.hover.p95, figures.hover.p95 / decode,
+          100 * figures.repeatShare);
       std::printf(
           "    decoding alone the same requests' key frames, alternating with them: p50 %.1f "
           "ms, p95 %.1f ms; hover / decode alone: p50 %.2fx, p95 %.2fx\n",
