@@ -1,5 +1,6 @@
 #include "platform/file_problem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +11,12 @@
 
 namespace {
 
+// By its bytes: Qt's own file names cannot hold bytes that are not UTF-8.
 void writeBytes(const QByteArray& path, const QByteArray& bytes) {
-  QFile f(QFile::decodeName(path));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+  ::close(fd);
 }
 
 TEST(FileProblem, EachUnreadablePathSaysWhy) {
