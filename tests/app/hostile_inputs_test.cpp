@@ -124,6 +124,20 @@ TEST_F(HostileInputs, WithNoAudioOutputASoundFileFailsAloudAndKeepsItsBookmark) 
   EXPECT_EQ(bookmark(at), 42.0);
 }
 
+TEST_F(HostileInputs, APipeInTheRecentListsPlaceDoesNotHoldUpPlayback) {
+  ASSERT_TRUE(QDir().mkpath(home_.dataHome()));
+  const QByteArray list = nativeOf(home_.dataHome()) + "/recently-used.xbel";
+  ASSERT_EQ(::mkfifo(list.constData(), 0600), 0);
+  const QByteArray clip = folder_ + "/clip.mkv";
+  writeBytes(clip, readBytes(testsupport::clipWithChaptersAndSubtitles()));
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult run =
+      testsupport::runSolvimediaBytes({"-LogMode", "NO", "--headless", clip}, 30s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("kZIDPlayFinalizedNotification")) << run.out.toStdString();
+}
+
 TEST_F(HostileInputs, ProbeSaysWhyAtOnce) {
   std::vector<Hostile> rows = hostileFiles();
   rows.push_back({"a folder", "folder.mkv",
