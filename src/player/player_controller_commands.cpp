@@ -260,14 +260,17 @@ void PlayerController::onPausedForCache() {
 std::optional<QString> PlayerController::playbackFailure() const {
   const std::optional<QString> engineError = core_->endFileError();
   if (couldAcceptCommand() && !engineError) return std::nullopt;
-  if (lastPlayedPath_ && lastPlayedPath_->isLocalFile()) {
+  const bool local = lastPlayedPath_ && lastPlayedPath_->isLocalFile();
+  if (local) {
     if (auto reason = platform::unreadableFileReason(platform::localPathOf(*lastPlayedPath_))) {
       return reason;
     }
   }
-  if (!engineError || *engineError == QLatin1String("unrecognized file format") ||
-      *engineError == QLatin1String("loading failed") ||
-      *engineError == QLatin1String("no audio or video data played")) {
+  if (!engineError) return QStringLiteral("not a media file");
+  // A stream that cannot be loaded may be unreachable: say what the engine says.
+  if (local && (*engineError == QLatin1String("unrecognized file format") ||
+                *engineError == QLatin1String("loading failed") ||
+                *engineError == QLatin1String("no audio or video data played"))) {
     return QStringLiteral("not a media file");
   }
   if (*engineError == QLatin1String("audio output initialization failed")) {
