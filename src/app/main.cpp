@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "platform/file_names.h"
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
@@ -11,8 +12,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Solvimedia"));
   QTextStream out(stdout);
   QTextStream err(stderr);
-  QStringList args = QCoreApplication::arguments();
-  args.removeFirst();
+  // File names are bytes: decoded so that every one reaches its file again
+  // (QCoreApplication::arguments() would turn bytes that are not UTF-8 into U+FFFD).
+  const QStringList args = platform::decodeArguments(argc, argv);
   const int status = app::runCommandLine(args, out, err);
   out.flush();
   err.flush();

@@ -30,17 +30,24 @@ std::atomic<bool> stopRequested{false};
 void requestStop(int) { stopRequested = true; }
 
 // Alerts go on to the front end's presenter, and make the run's status 1.
+// One shown in a window is also written to the terminal the run came from.
 class CountingAlerts : public platform::AlertPresenter {
  public:
-  explicit CountingAlerts(platform::AlertPresenter& shown) : shown_(shown) {}
+  CountingAlerts(platform::AlertPresenter& shown, QTextStream& err) : shown_(shown), err_(err) {}
   void showAlertPanelModal(const QString& text) override {
     ++count;
+    if (!dynamic_cast<platform::ConsoleAlertPresenter*>(&shown_)) {
+      err_ << "solvimedia: " << QString(text).replace(QLatin1Char('\n'), QLatin1String(" - "))
+           << '\n';
+      err_.flush();
+    }
     shown_.showAlertPanelModal(text);
   }
   int count = 0;
 
  private:
   platform::AlertPresenter& shown_;
+  QTextStream& err_;
 };
 
 // Nothing above the player: the end of the last playback ends the run.
@@ -102,7 +109,7 @@ int runPlayback(const QStringList& items, const QStringList& urls, PlaybackFront
   if (work) bookmarks.load();
   if (prefs.boolForKey("DisableLastStopBookmark")) bookmarks.clearPositions();
 
-  CountingAlerts alerts(frontEnd.alertPresenter());
+  CountingAlerts alerts(frontEnd.alertPresenter(), err);
   platform::setAlertPresenter(&alerts);
   NoApplication noApplication;
   player::PlayerController player(prefs, bookmarks);

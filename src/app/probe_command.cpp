@@ -2,15 +2,17 @@
 // silently and without a window, up to its first playback restart, prints
 // the media model and exits.
 
-#include <QDir>
+#include <sys/stat.h>
+
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/subcommands.h"
 #include "engine/core_controller.h"
 #include "parameters/preference_parameters.h"
+#include "platform/file_names.h"
+#include "platform/file_problem.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 
@@ -68,15 +70,19 @@ int probe(const QStringList& args, QTextStream& out, QTextStream& err) {
   QString media = args.first();
   std::int64_t fileSize = 0;
   const QUrl url(media, QUrl::StrictMode);
+  bool local = false;
   if (!url.isValid() || url.scheme().size() < 2 || url.isLocalFile()) {
-    const QFileInfo info(QDir::current(),
-                         platform::expandTilde(url.isLocalFile() ? url.toLocalFile() : media));
-    if (!info.exists()) {
-      err << "solvimedia: no such file or folder: " << media << '\n';
+    local = true;
+    media = platform::absolutePath(
+        platform::expandTilde(url.isLocalFile() ? platform::localPathOf(url) : media));
+    // Said at once, without handing the engine what it cannot read (a pipe
+    // with no writer would keep it waiting for the whole time limit).
+    if (const std::optional<QString> reason = platform::unreadableFileReason(media)) {
+      err << "solvimedia: " << media << ": " << *reason << '\n';
       return 1;
     }
-    media = info.absoluteFilePath();
-    fileSize = info.size();
+    struct stat st {};
+    if (::stat(platform::encodeFileName(media).constData(), &st) == 0) fileSize = st.st_size;
   }
 
   platform::Preferences& prefs = platform::Preferences::standard();
@@ -90,8 +96,8 @@ int probe(const QStringList& args, QTextStream& out, QTextStream& err) {
   core.pm().setThreads(parameters::boundedThreadCount(prefs));
   parameters::fillParametersFromPreferences(core.pm(), prefs, {});
   core.pm().setPauseAtStart(true);  // a look at the file, not a playback
-  core.pm().setCache(parameters::cacheSizeForMedia(
-      QFileInfo::exists(media) ? QUrl::fromLocalFile(media) : QUrl(media), prefs));
+  core.pm().setCache(
+      parameters::cacheSizeForMedia(local ? platform::fileUrl(media) : QUrl(media), prefs));
 
   QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
   core.playMedia(media);
@@ -112,7 +118,13 @@ int probe(const QStringList& args, QTextStream& out, QTextStream& err) {
     drain.exec();
   }
   if (!started) {
-    err << "solvimedia: cannot play " << media << '\n';
+    const std::optional<QString> engineError = core.endFileError();
+    const bool unknown = !engineError ||
+                         *engineError == QLatin1String("unrecognized file format") ||
+                         *engineError == QLatin1String("loading failed") ||
+                         *engineError == QLatin1String("no audio or video data played");
+    err << "solvimedia: cannot play " << media << ": "
+        << (unknown ? QStringLiteral("not a media file") : *engineError) << '\n';
     return 1;
   }
   return 0;

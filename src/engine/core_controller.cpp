@@ -103,6 +103,11 @@ DisplayHost* CoreController::displayHost() const {
   return app ? app->getDisplayView() : nullptr;
 }
 
+std::optional<QString> CoreController::endFileError() const {
+  std::lock_guard lock(endFileErrorMutex_);
+  return endFileError_;
+}
+
 bool CoreController::usingGLView() const { return glView_ && glView_->hasSuperview(); }
 
 void CoreController::setWorkDirectory(const QString& path) { subConv_->setWorkDirectory(path); }
@@ -119,6 +124,10 @@ void CoreController::playMedia(const QString& path) {
   platform::reportEvent("play_media", {{"Media Ext", mediaExtension(path)}});
   const bool local = platform::isLocalPath(path);
   fileEnded_ = false;
+  {
+    std::lock_guard lock(endFileErrorMutex_);
+    endFileError_.reset();
+  }
   subConv_->clearWorkDirectory();
   prepareSubtitles(path);
   if (auto* app = app_.load(); !local && app) app->showWaitPanel(platform::localized("Loading..."));

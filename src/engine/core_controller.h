@@ -159,6 +159,9 @@ class CoreController : public EnginePlayer {
 
   void setWorkDirectory(const QString& path);
   std::optional<QString> pendingMediaPath() const { return pendingPath_; }
+  // Why the current (or last) file ended by an error, in the engine's words
+  // ("unrecognized file format"); none when it has not ended so. Any thread.
+  std::optional<QString> endFileError() const;
   bool isAudioOnly() const { return audioOnly_; }
   bool isLoadingExtSub() const { return loadingExtSub_; }
   bool usingGLView() const;
@@ -291,6 +294,8 @@ class CoreController : public EnginePlayer {
   std::atomic<bool> pauseAtStart_{false};       // copied from pm at playMedia
   bool initialized_ = false;                    // main: mpv_initialize ran on mpv_
   std::uint64_t lastAnnounced_[3] = {0, 0, 0};  // "mpv" queue: w, h, pixel format
+  mutable std::mutex endFileErrorMutex_;
+  std::optional<QString> endFileError_;  // guarded by endFileErrorMutex_
 
   platform::SerialQueue queue_{"mpv"};
   platform::SerialQueue renderThread_{"mpv-render"};

@@ -58,6 +58,10 @@ void CoreController::handleEvent(const mpv_event& event) {
         fileEnded_ = true;
       } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
         SV_LOG_INFO("end file error: %s", mpv_error_string(end->error));
+        {
+          std::lock_guard lock(endFileErrorMutex_);
+          endFileError_ = QString::fromUtf8(mpv_error_string(end->error));
+        }
         platform::reportEvent("end_file_by_error");
         if (auto* app = app_.load()) app->onPlaybackUnpaused();
         fileEnded_ = true;

@@ -6,6 +6,7 @@
 
 #include "engine/engine_extensions.h"
 #include "engine/engine_translation.h"
+#include "platform/file_names.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -146,8 +147,10 @@ void applyOptions(mpv_handle* mpv, const QList<parameters::MpvOption>& options) 
 
 int command(mpv_handle* mpv, const QStringList& words) {
   const QStringList translated = translateCommand(words);
+  // File names go to the engine as the file system's bytes (libmpv takes
+  // names that are not UTF-8); any other word is plain UTF-8 this way too.
   std::vector<QByteArray> utf8;
-  for (const QString& w : translated) utf8.push_back(w.toUtf8());
+  for (const QString& w : translated) utf8.push_back(platform::encodeFileName(w));
   std::vector<const char*> args;
   for (const QByteArray& w : utf8) args.push_back(w.constData());
   args.push_back(nullptr);

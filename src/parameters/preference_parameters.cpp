@@ -1,8 +1,11 @@
 #include "parameters/preference_parameters.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <algorithm>
 
+#include "platform/file_names.h"
 #include "platform/paths.h"
 
 namespace parameters {
@@ -38,11 +41,14 @@ std::uint32_t boundedThreadCount(const platform::Preferences& prefs) {
 std::uint32_t cacheSizeForMedia(const QUrl& media, const platform::Preferences& prefs) {
   const auto networkCache = static_cast<std::uint32_t>(prefs.integerForKey("CacheSize"));
   if (!media.isLocalFile()) return networkCache;
-  const QString path = media.toLocalFile();
+  const QString path = platform::localPathOf(media);
   if (platform::networkFileSystemOf(path)) return networkCache;
 
-  const QFileInfo info(path);
-  const std::uint64_t size = info.exists() ? static_cast<std::uint64_t>(info.size()) : 0;
+  struct stat st {};
+  const std::uint64_t size =
+      ::stat(platform::encodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+          ? static_cast<std::uint64_t>(st.st_size)
+          : 0;
   const auto seconds = static_cast<std::uint64_t>(prefs.integerForKey("CacheSizeLocalTime"));
   const auto minimum = static_cast<std::uint64_t>(prefs.integerForKey("CacheSizeLocalMinLimit"));
   std::uint64_t cache = size * seconds / 6000000u;

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_names.h"
 
 namespace platform {
 
@@ -49,7 +50,7 @@ std::optional<QString> unreadableFileReason(const QByteArray& nativePath) {
 }
 
 std::optional<QString> unreadableFileReason(const QString& path) {
-  return unreadableFileReason(QFile::encodeName(path));
+  return unreadableFileReason(encodeFileName(path));
 }
 
 }  // namespace platform

@@ -16,7 +16,7 @@ namespace platform {
 // system's own bytes, so names that are not UTF-8 are checked as they are.
 std::optional<QString> unreadableFileReason(const QByteArray& nativePath);
 
-// The same for a Qt path, converted with QFile::encodeName.
+// The same for a path decoded with decodeFileName (file_names.h).
 std::optional<QString> unreadableFileReason(const QString& path);
 
 // The reason an errno value gives, in the same words ("no space left on

@@ -1,18 +1,26 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/file_names.h"
+#include "platform/file_problem.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -112,11 +120,50 @@ QString configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config") + "/Solv
 
 QString logFolder() { return xdgFolder("XDG_STATE_HOME", ".local/state") + "/Solvimedia"; }
 
+std::optional<QString> moveAside(const QString& path) {
+  const QByteArray from = encodeFileName(path);
+  const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'");
+  int error = 0;
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    QString aside = path + ".moved-" + stamp;
+    if (attempt > 1) aside += QString("-%1").arg(attempt);
+    const QByteArray to = encodeFileName(aside);
+    // Never replace what may already stand under the new name.
+    bool moved =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    if (!moved && (errno == EINVAL || errno == ENOSYS) &&
+        ::link(from.constData(), to.constData()) == 0) {
+      ::unlink(from.constData());
+      moved = true;
+    }
+    if (moved) {
+      SV_LOG_ERROR("%@ stood where a folder belongs; moved it to %@", path, aside);
+      return aside;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  SV_LOG_ERROR("%@ stands where a folder belongs and can't be moved aside (%@)", path,
+               reasonForErrno(error));
+  return std::nullopt;
+}
+
+bool ensureFolder(const QString& path) {
+  struct stat st {};
+  if (::lstat(encodeFileName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    // A link to a folder is a folder too.
+    struct stat target {};
+    const bool linkToFolder = S_ISLNK(st.st_mode) &&
+                              ::stat(encodeFileName(path).constData(), &target) == 0 &&
+                              S_ISDIR(target.st_mode);
+    if (!linkToFolder && !moveAside(path)) return false;
+  }
+  return QDir().mkpath(path);
+}
+
 std::optional<QString> workFolder() {
   const QString folder = xdgFolder("XDG_DATA_HOME", ".local/share") + "/Solvimedia";
-  const QFileInfo info(folder);
-  if (info.exists() && !info.isDir() && !QFile::remove(folder)) return std::nullopt;
-  if (!QDir().mkpath(folder)) return std::nullopt;
+  if (!ensureFolder(folder)) return std::nullopt;
   return folder;
 }
 
@@ -147,14 +194,15 @@ enum class Locality { Unknown, Local, Network };
 
 std::optional<QString> typeOf(const QString& path, const QString& mountInfoFile) {
   if (path.isEmpty()) return std::nullopt;
-  const QByteArray native = QFile::encodeName(path);
+  const QByteArray native = encodeFileName(path);
   struct statfs fs {};
   struct stat st {};
   if (::statfs(native.constData(), &fs) != 0 || ::stat(native.constData(), &st) != 0) {
     return std::nullopt;
   }
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  const std::string where = QFile::encodeName(canonical.isEmpty() ? path : canonical).toStdString();
+  char* canonical = ::realpath(native.constData(), nullptr);
+  const std::string where = canonical ? std::string(canonical) : native.toStdString();
+  std::free(canonical);
   QString type =
       QString::fromStdString(fileSystemType(where, st.st_dev, readMountInfo(mountInfoFile)));
   if (type.isEmpty()) type = typeFromMagic(fs.f_type);

@@ -13,9 +13,17 @@ QString configFolder();
 QString logFolder();
 
 // $XDG_DATA_HOME/Solvimedia (~/.local/share/Solvimedia): the work folder for
-// subtitle copies and bookmarks. A plain file standing at that path is removed;
-// the folder is created with its parents. None when that fails.
+// subtitle copies and bookmarks, made by ensureFolder. None when that fails.
 std::optional<QString> workFolder();
+
+// Makes sure a folder stands at `path` (created with its parents). Anything
+// else standing there (a file, a pipe, a dangling link) is moved aside with
+// moveAside, never deleted. False when no folder could be made.
+bool ensureFolder(const QString& path);
+
+// Renames what stands at `path` to "<path>.moved-<UTC time>" (never over
+// something that exists) and logs it; none (also logged) when that fails.
+std::optional<QString> moveAside(const QString& path);
 
 // The snapshot folder's default, "~/Pictures/Solvimedia" (a preference value,
 // so the tilde stays; expand it with expandTilde).

@@ -1,12 +1,19 @@
 #include "platform/recent_documents.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
 
+#include "platform/file_names.h"
+#include "platform/file_problem.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -15,6 +22,37 @@ namespace {
 constexpr const char* kApplication = "Solvimedia";
 constexpr const char* kBookmarkNs = "http://www.freedesktop.org/standards/desktop-bookmarks";
 constexpr const char* kMimeNs = "http://www.freedesktop.org/standards/shared-mime-info";
+
+enum class ListFile { kMissing, kRead, kNotAFile, kUnreadable };
+
+// Reads the list only when it is a regular file, without ever waiting: a pipe
+// or device in its place is not opened (opening a pipe waits for a writer),
+// and the open itself does not block.
+ListFile readListFile(const QByteArray& native, QByteArray& contents) {
+  struct stat st {};
+  if (::stat(native.constData(), &st) != 0) {
+    return errno == ENOENT ? ListFile::kMissing : ListFile::kUnreadable;
+  }
+  if (!S_ISREG(st.st_mode)) return ListFile::kNotAFile;
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ListFile::kUnreadable;
+  // Something else may have taken the name since the stat.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ListFile::kNotAFile;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return ListFile::kUnreadable;
+  }
+  contents = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    errno = EIO;
+    return ListFile::kUnreadable;
+  }
+  return ListFile::kRead;
+}
 
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
@@ -67,18 +105,24 @@ QString recentDocumentsPath() {
 
 bool addRecentDocument(const QUrl& url, const QString& mimeType) {
   const QString path = recentDocumentsPath();
+  const QByteArray native = encodeFileName(path);
   QDomDocument document = emptyList();
-  QFile file(path);
-  if (file.exists()) {
-    if (!file.open(QIODevice::ReadOnly)) {
-      SV_LOG_ERROR("Can't read the recent documents list %@: %@", path, file.errorString());
+  QByteArray contents;
+  switch (readListFile(native, contents)) {
+    case ListFile::kMissing:
+      break;
+    case ListFile::kRead:
+      if (!document.setContent(contents) || document.documentElement().tagName() != "xbel") {
+        SV_LOG_ERROR("The recent documents list %@ cannot be read; it is left as it is", path);
+        return false;
+      }
+      break;
+    case ListFile::kNotAFile:
+      SV_LOG_ERROR("The recent documents list %@ is not a regular file; it is left as it is", path);
       return false;
-    }
-    if (!document.setContent(&file) || document.documentElement().tagName() != "xbel") {
-      SV_LOG_ERROR("The recent documents list %@ cannot be read; it is left as it is", path);
+    case ListFile::kUnreadable:
+      SV_LOG_ERROR("Can't read the recent documents list %@: %@", path, reasonForErrno(errno));
       return false;
-    }
-    file.close();
   }
 
   const QString href = url.toString(QUrl::FullyEncoded);
@@ -101,9 +145,15 @@ bool addRecentDocument(const QUrl& url, const QString& mimeType) {
   application.setAttribute("count", application.attribute("count").toInt() + 1);
 
   QDir().mkpath(QFileInfo(path).path());
+  // The new list goes to a temporary file first; only a file that was written,
+  // flushed and synced whole replaces the old one.
+  const QByteArray bytes = document.toByteArray(2);
   QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(document.toByteArray(2)) < 0 || !out.commit()) {
-    SV_LOG_ERROR("Can't write the recent documents list %@: %@", path, out.errorString());
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() ||
+      !out.commit()) {
+    SV_LOG_ERROR("Can't write the recent documents list %@: %@; the previous list is kept", path,
+                 out.errorString());
+    out.cancelWriting();
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -25,11 +26,6 @@ namespace {
 // a few hundred thousand levels deep overflows the stack. Our files are two
 // levels deep; anything past this is treated as corrupt.
 constexpr int kMaxNesting = 256;
-
-struct PlistDeleter {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
 
@@ -122,6 +118,8 @@ bool isNumber(plist_t node) {
 
 }  // namespace
 
+void PlistDeleter::operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+
 struct BookmarkStore::Dict {
   PlistPtr root{plist_new_dict()};
 };
@@ -133,9 +131,63 @@ BookmarkStore::~BookmarkStore() = default;
 
 QString BookmarkStore::filePath() const { return folder_ + "/" + kFileName; }
 
+namespace {
+
+// Parses the file's contents into a dictionary; `problem` says what is wrong
+// when none comes out.
+PlistPtr parseBookmarks(const QByteArray& contents, const char*& problem) {
+  problem = nullptr;
+  if (contents.size() > BookmarkStore::kMaxFileSize) {
+    problem = "larger than 64 MiB";
+    return {};
+  }
+  if (xmlNestingDepth(std::string_view(contents.constData(), contents.size())) > kMaxNesting) {
+    problem = "nested too deeply";
+    return {};
+  }
+  plist_t parsed = nullptr;
+  // XML only: the store never writes binary property lists.
+  plist_from_xml(contents.constData(), static_cast<uint32_t>(contents.size()), &parsed);
+  PlistPtr root(parsed);
+  if (!root) {
+    problem = "not a readable XML property list";
+  } else if (plist_get_node_type(root.get()) != PLIST_DICT) {
+    problem = "not a dictionary";
+    root.reset();
+  }
+  return root;
+}
+
+// Keeps a bad file under a name of its own so a later save cannot replace it.
+// False (errno set) when it cannot be moved.
+bool keepBadFileAside(const QString& path, const char* problem) {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'");
+  int error = 0;
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    QString aside = path + ".corrupt-" + stamp;
+    if (attempt > 1) aside += QString("-%1").arg(attempt);
+    if (keepAside(fileName(path), fileName(aside))) {
+      SV_LOG_ERROR("The bookmark file %@ is %s; kept it as %@ and started without bookmarks", path,
+                   problem, aside);
+      return true;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  SV_LOG_ERROR(
+      "The bookmark file %@ is %s and can't be kept aside (%s); starting without "
+      "bookmarks and leaving it untouched",
+      path, problem, errnoText(error));
+  return false;
+}
+
+}  // namespace
+
 bool BookmarkStore::load() {
   dict_ = std::make_unique<Dict>();
   saveRefused_ = false;
+  changedKeys_.clear();
+  positionsCleared_ = false;
   const QString path = filePath();
   QByteArray contents;
   int error = 0;
@@ -152,51 +204,13 @@ bool BookmarkStore::load() {
     case ReadResult::kRead:
       break;
   }
-
   const char* problem = nullptr;
-  PlistPtr root;
-  if (contents.size() > kMaxFileSize) {
-    problem = "larger than 64 MiB";
-  } else if (xmlNestingDepth(std::string_view(contents.constData(), contents.size())) >
-             kMaxNesting) {
-    problem = "nested too deeply";
-  } else {
-    plist_t parsed = nullptr;
-    // XML only: the store never writes binary property lists.
-    plist_from_xml(contents.constData(), static_cast<uint32_t>(contents.size()), &parsed);
-    root.reset(parsed);
-    if (!root) {
-      problem = "not a readable XML property list";
-    } else if (plist_get_node_type(root.get()) != PLIST_DICT) {
-      problem = "not a dictionary";
-    }
-  }
-  if (!problem) {
+  PlistPtr root = parseBookmarks(contents, problem);
+  if (root) {
     dict_->root = std::move(root);
     return true;
   }
-
-  // Keep the bad file under a name of its own so a later save cannot replace it.
-  const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'");
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    QString aside = path + ".corrupt-" + stamp;
-    if (attempt > 1) aside += QString("-%1").arg(attempt);
-    if (keepAside(fileName(path), fileName(aside))) {
-      SV_LOG_ERROR("The bookmark file %@ is %s; kept it as %@ and started without bookmarks", path,
-                   problem, aside);
-      return false;
-    }
-    if (errno != EEXIST) {
-      error = errno;
-      break;
-    }
-    error = EEXIST;
-  }
-  saveRefused_ = true;
-  SV_LOG_ERROR(
-      "The bookmark file %@ is %s and can't be kept aside (%s); starting without "
-      "bookmarks and leaving it untouched",
-      path, problem, errnoText(error));
+  if (!keepBadFileAside(path, problem)) saveRefused_ = true;
   return false;
 }
 
@@ -228,7 +242,9 @@ void BookmarkStore::setPosition(const QString& url, double seconds) {
     SV_LOG_INFO("Bookmark refused for \"%@\" at %f", url, seconds);
     return;
   }
-  plist_dict_set_item(dict_->root.get(), url.toUtf8().constData(), plist_new_real(seconds));
+  const QByteArray key = url.toUtf8();
+  plist_dict_set_item(dict_->root.get(), key.constData(), plist_new_real(seconds));
+  changedKeys_.insert(key.toStdString());
 }
 
 void BookmarkStore::remove(const QString& url) {
@@ -237,6 +253,7 @@ void BookmarkStore::remove(const QString& url) {
   if (plist_dict_get_item(dict_->root.get(), key.constData())) {
     plist_dict_remove_item(dict_->root.get(), key.constData());
   }
+  changedKeys_.insert(key.toStdString());
 }
 
 QStringList BookmarkStore::urlHistory() const {
@@ -261,22 +278,73 @@ void BookmarkStore::setUrlHistory(const QStringList& urls) {
     plist_array_append_item(array, plist_new_string(url.toUtf8().constData()));
   }
   plist_dict_set_item(dict_->root.get(), kUrlHistoryKey, array);
+  changedKeys_.insert(kUrlHistoryKey);
 }
 
-void BookmarkStore::clearPositions() {
+namespace {
+
+void removeNumbers(plist_t dict) {
   std::vector<std::string> keys;
   plist_dict_iter iter = nullptr;
-  plist_dict_new_iter(dict_->root.get(), &iter);
+  plist_dict_new_iter(dict, &iter);
   for (;;) {
     char* key = nullptr;
     plist_t value = nullptr;
-    plist_dict_next_item(dict_->root.get(), iter, &key, &value);
+    plist_dict_next_item(dict, iter, &key, &value);
     if (!value) break;
     if (isNumber(value)) keys.emplace_back(key);
     std::free(key);
   }
   std::free(iter);
-  for (const std::string& key : keys) plist_dict_remove_item(dict_->root.get(), key.c_str());
+  for (const std::string& key : keys) plist_dict_remove_item(dict, key.c_str());
+}
+
+}  // namespace
+
+void BookmarkStore::clearPositions() {
+  removeNumbers(dict_->root.get());
+  positionsCleared_ = true;
+  // Positions set earlier in this run are gone with the rest.
+  for (auto it = changedKeys_.begin(); it != changedKeys_.end();) {
+    it = *it == kUrlHistoryKey ? std::next(it) : changedKeys_.erase(it);
+  }
+}
+
+PlistPtr BookmarkStore::mergedWithFile(bool& refused) {
+  refused = false;
+  const QString path = filePath();
+  QByteArray contents;
+  int error = 0;
+  PlistPtr base;
+  switch (readWholeFile(path, contents, error)) {
+    case ReadResult::kMissing:
+      break;
+    case ReadResult::kUnreadable:
+      refused = true;
+      SV_LOG_ERROR("Bookmarks not saved: %@ can't be read now (%s) and is left untouched", path,
+                   errnoText(error));
+      return {};
+    case ReadResult::kRead: {
+      const char* problem = nullptr;
+      base = parseBookmarks(contents, problem);
+      if (!base && !keepBadFileAside(path, problem)) {
+        refused = true;
+        return {};
+      }
+      break;
+    }
+  }
+  // No file to merge with: what this store holds is all there is.
+  if (!base) return PlistPtr(plist_copy(dict_->root.get()));
+  if (positionsCleared_) removeNumbers(base.get());
+  for (const std::string& key : changedKeys_) {
+    if (plist_t mine = plist_dict_get_item(dict_->root.get(), key.c_str())) {
+      plist_dict_set_item(base.get(), key.c_str(), plist_copy(mine));
+    } else if (plist_dict_get_item(base.get(), key.c_str())) {
+      plist_dict_remove_item(base.get(), key.c_str());
+    }
+  }
+  return base;
 }
 
 bool BookmarkStore::save() {
@@ -289,10 +357,24 @@ bool BookmarkStore::save() {
     SV_LOG_ERROR("Can't save bookmarks: can't create the folder %@", folder_);
     return false;
   }
+  // Other running instances save the same file: read, merge and write while
+  // holding the lock, so each one's positions survive the others' saves.
+  QLockFile lock(path + ".lock");
+  if (!lock.tryLock(kLockWaitMs)) {
+    const char* why = lock.error() == QLockFile::LockFailedError ? "another instance holds its lock"
+                      : lock.error() == QLockFile::PermissionError
+                          ? "permission denied for its lock file"
+                          : "its lock file can't be written";
+    SV_LOG_ERROR("Can't save bookmarks to %@: %s; the previous file is kept", path, why);
+    return false;
+  }
+  bool refused = false;
+  PlistPtr merged = mergedWithFile(refused);
+  if (refused) return false;
 
   char* xml = nullptr;
   uint32_t length = 0;
-  plist_to_xml(dict_->root.get(), &xml, &length);
+  plist_to_xml(merged.get(), &xml, &length);
   const std::unique_ptr<char, void (*)(char*)> xmlOwner(xml, plist_to_xml_free);
   if (!xml) {
     SV_LOG_ERROR("Can't save bookmarks to %@: the dictionary can't be written as XML", path);
@@ -322,6 +404,10 @@ bool BookmarkStore::save() {
     ::fsync(dir);
     ::close(dir);
   }
+  // From now on this store sees the other instances' positions too.
+  dict_->root = std::move(merged);
+  changedKeys_.clear();
+  positionsCleared_ = false;
   return true;
 }
 

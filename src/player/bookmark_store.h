@@ -16,8 +16,15 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace player {
+
+struct PlistDeleter {
+  void operator()(void* node) const;
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 class BookmarkStore {
  public:
@@ -62,19 +69,33 @@ class BookmarkStore {
   // of other types ("DisableLastStopBookmark").
   void clearPositions();
 
-  // Writes the dictionary as XML to a temporary file in the folder (created
-  // if needed), fsyncs it and renames it over "bookmarks.plist". On failure
+  // Saves this store's changes since the last load or save: under the lock
+  // file "bookmarks.plist.lock", reads the file as it is now (other running
+  // instances save it too), applies only the entries set or removed here (and
+  // a clearPositions), writes the result as XML to a temporary file in the
+  // folder (created if needed), fsyncs it and renames it over
+  // "bookmarks.plist". The store then holds the merged dictionary. On failure
   // logs one error line, removes the temporary file, leaves the previous file
-  // as it was, keeps the dictionary in memory and returns false.
+  // as it was, keeps the dictionary and its changes in memory for the next
+  // save and returns false.
   bool save();
+
+  // How long save() waits for another instance's lock.
+  static constexpr int kLockWaitMs = 5000;
 
   QString filePath() const;
 
  private:
   struct Dict;
+  // The file's dictionary with this store's changes applied; null with
+  // `refused` set when the file must not be written.
+  PlistPtr mergedWithFile(bool& refused);
+
   QString folder_;
   std::unique_ptr<Dict> dict_;
-  bool saveRefused_ = false;  // the file exists but could not be read
+  bool saveRefused_ = false;           // the file exists but could not be read
+  std::set<std::string> changedKeys_;  // set or removed since the last load or save
+  bool positionsCleared_ = false;      // clearPositions since the last load or save
 };
 
 }  // namespace player

@@ -2,15 +2,20 @@
 // notifications.
 #include "player/player_controller.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <cerrno>
 #include <exception>
 
 #include "engine/engine_extensions.h"
 #include "parameters/preference_parameters.h"
 #include "platform/alert.h"
+#include "platform/file_names.h"
+#include "platform/file_problem.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -92,8 +97,16 @@ engine::CoreController& PlayerController::setDisplayDelegateForCore(
 
 std::optional<QString> PlayerController::getMediaPath() const {
   if (!lastPlayedPath_) return std::nullopt;
-  return lastPlayedPath_->isLocalFile() ? lastPlayedPath_->toLocalFile()
+  return lastPlayedPath_->isLocalFile() ? platform::localPathOf(*lastPlayedPath_)
                                         : absoluteString(*lastPlayedPath_);
+}
+
+void PlayerController::reportUnopenable(const QString& path, const QString& reason) {
+  SV_LOG_ERROR("Can't open %@: %@", path, reason);
+  const QString headline = reason == QLatin1String("does not exist")
+                               ? platform::localized("The file does not exist")
+                               : platform::localized("Solvimedia can't open the file.");
+  platform::showAlertPanelModal(headline + "\n" + path + ": " + reason);
 }
 
 void PlayerController::setMultiThreadMode() {
@@ -123,7 +136,7 @@ void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
         url = item.toUrl();
       } else if (item.metaType().id() == QMetaType::QString) {
         const QString text = item.toString();
-        url = fromLocal ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
+        url = fromLocal ? platform::fileUrl(platform::absolutePath(text))
                         : QUrl(text, QUrl::StrictMode);
         if (!fromLocal && url.scheme().isEmpty()) continue;  // not a URL
       }
@@ -132,13 +145,26 @@ void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
         playMedia(url);
         return;
       }
-      const QString path = url.toLocalFile();
-      const QFileInfo info(path);
-      if (!info.exists()) {
-        platform::showAlertPanelModal(platform::localized("The file does not exist"));
+      const QString path = platform::localPathOf(url);
+      struct stat st {};
+      if (::stat(platform::encodeFileName(path).constData(), &st) != 0) {
+        reportUnopenable(path, platform::reasonForErrno(errno));
         continue;
       }
-      if (info.isDir() || classifier.isFilePlayable(path)) {
+      if (S_ISDIR(st.st_mode)) {
+        playMedia(url);
+        return;
+      }
+      // A file of a supported type goes further only when it can be read;
+      // what stands in the way is said with its reason.
+      const bool playable = classifier.isFilePlayable(path);
+      if (playable || classifier.isFileSubtitle(path)) {
+        if (const std::optional<QString> reason = platform::unreadableFileReason(path)) {
+          reportUnopenable(path, *reason);
+          continue;
+        }
+      }
+      if (playable) {
         playMedia(url);
         return;
       }
@@ -200,9 +226,11 @@ void PlayerController::playMedia(const QUrl& url) {
 
   lastPlayedPathPre_ = url;
   pm.setCache(parameters::cacheSizeForMedia(url, ud_));
-  const QString media = url.isLocalFile() ? url.toLocalFile() : absoluteString(url);
+  const QString media = url.isLocalFile() ? platform::localPathOf(url) : absoluteString(url);
   if (url.isLocalFile() && ud_.boolForKey("EnableOpenRecentMenu")) {
-    platform::addRecentDocument(url, QMimeDatabase().mimeTypeForFile(media).name());
+    // By the name only: reading the file here could block the main thread.
+    platform::addRecentDocument(
+        url, QMimeDatabase().mimeTypeForFile(media, QMimeDatabase::MatchExtension).name());
   }
 
   // A resume lands five seconds before the stop, so the user sees where it was.

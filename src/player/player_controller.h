@@ -159,6 +159,11 @@ class PlayerController : public engine::CoreControllerDelegate {
   // Writes the stop's bookmark to the file right away: a crash later in the
   // session must not lose it.
   void saveBookmarks();
+  // Alerts (and logs) that `path` cannot be opened, with the reason.
+  void reportUnopenable(const QString& path, const QString& reason);
+  // Why the playback that ends now failed, or none when it played: the file's
+  // own problem, else the engine's error, else that it never started.
+  std::optional<QString> playbackFailure() const;
 
   platform::Preferences& ud_;
   platform::NotificationCenter& notifCenter_;
@@ -174,6 +179,7 @@ class PlayerController : public engine::CoreControllerDelegate {
   std::optional<QUrl> lastPlayedPath_;
   std::optional<QUrl> lastPlayedPathPre_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
+  std::optional<QString> failure_;      // why the stopping playback failed
   bool kvoSetuped_ = false;
   int autoPlayState_ = 0;
   bool autoResume_ = true;

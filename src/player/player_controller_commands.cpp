@@ -3,6 +3,8 @@
 
 #include "platform/alert.h"
 #include "platform/color.h"
+#include "platform/file_names.h"
+#include "platform/file_problem.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
@@ -21,14 +23,18 @@ constexpr int kBufferingOwner = 2;
 
 void PlayerController::stop() {
   if (playerState() == engine::kStateStopped) return;
-  if (!ud_.boolForKey("DisableLastStopBookmark") && lastPlayedPath_ &&
+  // A playback that never started has no position of its own: the file keeps
+  // the bookmark it had (the start time there is only where it would resume).
+  if (couldAcceptCommand() && !ud_.boolForKey("DisableLastStopBookmark") && lastPlayedPath_ &&
       lastPlayedPath_->isLocalFile()) {
     const QString key = absoluteString(*lastPlayedPath_);
     // A file watched to its end starts from the beginning next time.
     if (endOfFile_) {
       bookmarks_.remove(key);
     } else {
-      bookmarks_.setPosition(key, mediaInfo().playingInfo().currentTime());
+      // Read now: the model's time is up to a second old.
+      const float now = core_->getCurrentTime();
+      bookmarks_.setPosition(key, now > 0 ? now : mediaInfo().playingInfo().currentTime());
     }
     saveBookmarks();
   }
@@ -201,8 +207,14 @@ void PlayerController::playbackStopped(engine::CoreController*, const QVariantMa
   if (!lastPlayedPath_) return;
   const bool forced = info.value(engine::kPlayStoppedByForceKey).toBool();
   post(kPlayStoppedNotification);
-  if (info.value(engine::kPlayStoppedAbnormalKey).toBool()) {
-    platform::showAlertPanelModal(platform::localized("Oops, Solvimedia can't play the media."));
+  std::optional<QString> failure = std::move(failure_);
+  failure_.reset();
+  if (!failure && info.value(engine::kPlayStoppedAbnormalKey).toBool()) failure = playbackFailure();
+  if (failure) {
+    const QString media = getMediaPath().value_or(QString());
+    SV_LOG_ERROR("Can't play %@: %@", media, *failure);
+    platform::showAlertPanelModal(platform::localized("Oops, Solvimedia can't play the media.") +
+                                  "\n" + media + ": " + *failure);
   }
   PlayListController& playList = PlayListController::sharedPlayListController();
   if (playList.requestingNextOrPrev()) {
@@ -245,9 +257,39 @@ void PlayerController::onPausedForCache() {
   });
 }
 
+std::optional<QString> PlayerController::playbackFailure() const {
+  const std::optional<QString> engineError = core_->endFileError();
+  if (couldAcceptCommand() && !engineError) return std::nullopt;
+  const bool local = lastPlayedPath_ && lastPlayedPath_->isLocalFile();
+  if (local) {
+    if (auto reason = platform::unreadableFileReason(platform::localPathOf(*lastPlayedPath_))) {
+      return reason;
+    }
+  }
+  if (!engineError) return QStringLiteral("not a media file");
+  // A stream that cannot be loaded may be unreachable: say what the engine says.
+  if (local && (*engineError == QLatin1String("unrecognized file format") ||
+                *engineError == QLatin1String("loading failed") ||
+                *engineError == QLatin1String("no audio or video data played"))) {
+    return QStringLiteral("not a media file");
+  }
+  if (*engineError == QLatin1String("audio output initialization failed")) {
+    return QStringLiteral("no audio output could be opened");
+  }
+  return engineError;
+}
+
 void PlayerController::onEndOfFile() {
   endOfFile_ = true;
   postToMain([this] {
+    // A file that failed (it never started, or the engine gave up on it) did
+    // not play to its end: its bookmark stays and the failure is reported.
+    if (std::optional<QString> failure = playbackFailure()) {
+      endOfFile_ = false;
+      failure_ = std::move(failure);
+      core_->performStop();
+      return;
+    }
     if (ud_.boolForKey("AutoPlayNext") && lastPlayedPath_ && lastPlayedPath_->isLocalFile()) {
       const QUrl finished = *lastPlayedPath_;
       PlayListController& playList = PlayListController::sharedPlayListController();

@@ -111,7 +111,7 @@ void SubConverter::clearWorkDirectory() {
   if (kindAt(folder) == Kind::Folder) {
     QDir(folder).removeRecursively();
   } else if (kindAt(folder) != Kind::None) {
-    QFile::remove(folder);
+    platform::moveAside(folder);  // never delete what someone put there
   }
 }
 
@@ -199,9 +199,7 @@ std::optional<QStringList> SubConverter::convertTextSubsAndEncodings(
     const std::optional<QString>& vobFile) {
   if (workDirectory_.isEmpty()) return std::nullopt;
   const QString folder = conversionDirectory();
-  const Kind kind = kindAt(folder);
-  if (kind == Kind::File || kind == Kind::Other) QFile::remove(folder);
-  if (kindAt(folder) != Kind::Folder && !QDir().mkpath(folder)) return std::nullopt;
+  if (!platform::ensureFolder(folder)) return std::nullopt;
 
   QStringList list;
   for (auto it = subs.cbegin(); it != subs.cend(); ++it) {

@@ -81,7 +81,8 @@ TEST(Headless, TheBookmarkOfAStopSurvivesACrashRightAfterIt) {
   ASSERT_TRUE(waitForLine("movieInfo.playingInfo.currentTime=2")) << out.toStdString();
   ::kill(static_cast<pid_t>(p.processId()), SIGINT);  // stops the playback
   ASSERT_TRUE(waitForLine("kZIDPlayStoppedNotification")) << out.toStdString();
-  ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+  // It may have finished already: kill(0, ...) would hit this whole process group.
+  if (const auto pid = static_cast<pid_t>(p.processId()); pid > 0) ::kill(pid, SIGKILL);
   p.waitForFinished();
 
   player::BookmarkStore store(home.dataHome() + "/Solvimedia");

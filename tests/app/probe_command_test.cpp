@@ -51,7 +51,8 @@ TEST(Probe, MediaThatCannotPlayIsAnErrorNotAHang) {
   EXPECT_TRUE(garbage.err.contains("cannot play")) << garbage.err.toStdString();
   const auto missing = testsupport::runSolvimedia({"--probe", home.path() + "/missing.mkv"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(missing.err.contains("no such file or folder"));
+  EXPECT_TRUE(missing.err.contains(home.path() + "/missing.mkv: does not exist"))
+      << missing.err.toStdString();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/log.h"
 #include "support/temp_home.h"
@@ -33,13 +34,55 @@ TEST(Paths, WorkFolderIsCreatedWithItsParents) {
   EXPECT_TRUE(QFileInfo(*folder).isDir());
 }
 
-TEST(Paths, APlainFileInTheWorkFoldersPlaceIsReplaced) {
+TEST(Paths, WhatStandsInTheWorkFoldersPlaceIsMovedAsideNotDeleted) {
+  struct Row {
+    const char* name;
+    std::function<void(const QString&)> make;
+  };
+  const Row rows[] = {
+      {"a plain file", [](const QString& at) { writeFile(at, "someone's notes"); }},
+      {"a named pipe",
+       [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); }},
+      {"a dangling link",
+       [](const QString& at) {
+         ASSERT_EQ(::symlink("nowhere", QFile::encodeName(at).constData()), 0);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testsupport::TempHome home;
+    platform::Logger::shared().setConsoleEnabled(false);
+    const auto log = platform::Logger::shared().startFileLogger(home.stateHome());
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(QDir().mkpath(home.dataHome()));
+    const QString at = home.dataHome() + "/Solvimedia";
+    row.make(at);
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &before), 0);
+
+    const auto folder = platform::workFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(QFileInfo(*folder).isDir());
+    const QStringList aside =
+        QDir(home.dataHome()).entryList({"Solvimedia.moved-*"}, QDir::AllEntries | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(home.dataHome() + "/" + aside[0]).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the very same thing, only renamed
+    platform::Logger::shared().flush();
+    EXPECT_TRUE(readAll(*log).contains(at + " stood where a folder belongs; moved it to " +
+                                       home.dataHome() + "/" + aside[0]));
+    platform::Logger::shared().stopFileLogger();
+  }
+}
+
+TEST(Paths, ALinkToAFolderIsAFolder) {
   testsupport::TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.path() + "/elsewhere"));
   ASSERT_TRUE(QDir().mkpath(home.dataHome()));
-  writeFile(home.dataHome() + "/Solvimedia", "stray");
-  const auto folder = platform::workFolder();
-  ASSERT_TRUE(folder);
-  EXPECT_TRUE(QFileInfo(*folder).isDir());
+  ASSERT_TRUE(QFile::link(home.path() + "/elsewhere", home.dataHome() + "/Solvimedia"));
+  ASSERT_TRUE(platform::workFolder());
+  EXPECT_TRUE(QFileInfo(home.dataHome() + "/Solvimedia").isSymLink());
 }
 
 TEST(Paths, NoWorkFolderWhenItCannotBeCreated) {

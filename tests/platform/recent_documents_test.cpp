@@ -1,15 +1,21 @@
 #include "platform/recent_documents.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <chrono>
+#include <future>
 
 #include "platform/log.h"
 #include "support/temp_home.h"
+#include "support/tiny_file_system.h"
 
 namespace {
 
@@ -85,6 +91,61 @@ TEST(RecentDocuments, AListThatCannotBeReadIsLeftAsItIs) {
     EXPECT_FALSE(platform::addRecentDocument(QUrl::fromLocalFile("/a.mkv"), "video/x-matroska"));
     EXPECT_EQ(contents(path), broken);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecentDocuments, AFullDiskKeepsTheOldList) {
+  testsupport::TinyFileSystem disk(64);
+  REQUIRE_TINY_FILE_SYSTEM(disk);
+  testsupport::TempHome home;
+  platform::Logger::shared().setConsoleEnabled(false);
+  const auto log = platform::Logger::shared().startFileLogger(home.stateHome());
+  ASSERT_TRUE(log);
+  qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+  const QString path = platform::recentDocumentsPath();
+  ASSERT_TRUE(platform::addRecentDocument(QUrl::fromLocalFile("/films/first.mkv"), "video/x"));
+  const QByteArray before = contents(path);
+  ASSERT_FALSE(before.isEmpty());
+
+  disk.fill();
+  // A list too long for what is left: thousands of entries of the same size.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(platform::addRecentDocument(
+        QUrl::fromLocalFile(QString("/films/%1/").arg(i) + QString(2000, 'x')), "video/x"));
+  }
+  EXPECT_EQ(contents(path), before);
+  EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"filler", "recently-used.xbel"}));  // no temporary file left
+  platform::Logger::shared().flush();
+  EXPECT_TRUE(contents(*log).contains("Can't write the recent documents list"));
+  platform::Logger::shared().stopFileLogger();
+}
+
+TEST(RecentDocuments, APipeOrDeviceInTheListsPlaceIsNeitherOpenedNorReplaced) {
+  testsupport::TempHome home;
+  platform::Logger::shared().setConsoleEnabled(false);
+  const QString path = platform::recentDocumentsPath();
+  ASSERT_TRUE(QDir().mkpath(home.dataHome()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  // Opening the pipe for reading would wait for a writer for good: run it
+  // apart, so a hang fails the test instead of stopping it.
+  auto added = std::async(std::launch::async, [] {
+    return platform::addRecentDocument(QUrl::fromLocalFile("/films/a.mkv"), "video/x");
+  });
+  const bool finished = added.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!finished) {
+    // Release the hung reader so the test can end.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    ::close(fd);
+  }
+  ASSERT_TRUE(finished) << "adding a recent document hangs on a pipe";
+  EXPECT_FALSE(added.get());
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

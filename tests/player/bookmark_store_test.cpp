@@ -8,14 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "platform/log.h"
 #include "support/temp_home.h"
+#include "support/tiny_file_system.h"
 
 namespace {
 
@@ -335,6 +341,117 @@ TEST_F(BookmarkStoreTest, AFullDiskKeepsThePreviousFileAndTheDictionary) {
   ASSERT_TRUE(again.load());
   EXPECT_EQ(again.position("file:///before.mkv"), 5.0);
   EXPECT_EQ(again.position("file:///media/episode1999.mkv"), 1999.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookmarkStoreTest, TwoInstancesKeepEachOthersPositions) {
+  {
+    BookmarkStore seed(folder_);
+    ASSERT_TRUE(seed.load());
+    seed.setPosition("file:///old.mkv", 1.0);
+    seed.setPosition("file:///both.mkv", 2.0);
+    seed.setPosition("file:///gone.mkv", 3.0);
+    ASSERT_TRUE(seed.save());
+  }
+  // Both load at their start, then each stops its own file.
+  BookmarkStore first(folder_), second(folder_);
+  ASSERT_TRUE(first.load());
+  ASSERT_TRUE(second.load());
+  first.setPosition("file:///first.mkv", 11.0);
+  first.remove("file:///gone.mkv");  // watched to its end
+  ASSERT_TRUE(first.save());
+  second.setPosition("file:///second.mkv", 22.0);
+  second.setPosition("file:///both.mkv", 25.0);
+  ASSERT_TRUE(second.save());
+  // The second store now also sees what the first one saved.
+  EXPECT_EQ(second.position("file:///first.mkv"), 11.0);
+
+  BookmarkStore after(folder_);
+  ASSERT_TRUE(after.load());
+  EXPECT_EQ(after.position("file:///old.mkv"), 1.0);
+  EXPECT_EQ(after.position("file:///first.mkv"), 11.0);
+  EXPECT_EQ(after.position("file:///second.mkv"), 22.0);
+  EXPECT_EQ(after.position("file:///both.mkv"), 25.0);
+  EXPECT_FALSE(after.position("file:///gone.mkv"));            // the second did not bring it back
+  EXPECT_EQ(folderEntries(), QStringList{"bookmarks.plist"});  // lock file gone too
+}
+
+TEST_F(BookmarkStoreTest, ASaveWaitsForAnotherInstancesLockAndFailsWithoutIt) {
+  BookmarkStore store(folder_);
+  ASSERT_TRUE(store.load());
+  store.setPosition("file:///a.mkv", 4.0);
+  QLockFile other(file() + ".lock");
+  ASSERT_TRUE(other.tryLock(0));
+  // Another process would hold it: QLockFile in the same process is the same owner
+  // only for the same object, so this stands in for it.
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(store.save());
+  EXPECT_GE(std::chrono::steady_clock::now() - started,
+            std::chrono::milliseconds(BookmarkStore::kLockWaitMs - 100));
+  EXPECT_TRUE(logText().contains("another instance holds its lock"));
+  other.unlock();
+  ASSERT_TRUE(store.save());
+  BookmarkStore again(folder_);
+  ASSERT_TRUE(again.load());
+  EXPECT_EQ(again.position("file:///a.mkv"), 4.0);
+}
+
+TEST_F(BookmarkStoreTest, ConcurrentSavesLoseNoPosition) {
+  // Four stores at once (as four instances would be), each saving 25
+  // positions of its own one by one. The lock file is what keeps them apart.
+  constexpr int kProcesses = 4, kEach = 25;
+  std::vector<std::thread> instances;
+  std::atomic<int> failures{0};
+  for (int p = 0; p < kProcesses; ++p) {
+    instances.emplace_back([&, p] {
+      BookmarkStore store(folder_);
+      store.load();
+      for (int i = 0; i < kEach; ++i) {
+        store.setPosition(QString("file:///p%1/e%2.mkv").arg(p).arg(i), i + 0.5);
+        if (!store.save()) ++failures;
+      }
+    });
+  }
+  for (std::thread& t : instances) t.join();
+  EXPECT_EQ(failures, 0);
+  BookmarkStore after(folder_);
+  ASSERT_TRUE(after.load());
+  int kept = 0;
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int i = 0; i < kEach; ++i) {
+      kept += after.position(QString("file:///p%1/e%2.mkv").arg(p).arg(i)) == i + 0.5;
+    }
+  }
+  EXPECT_EQ(kept, kProcesses * kEach);
+}
+
+TEST_F(BookmarkStoreTest, ARealFullDiskLosesNothing) {
+  testsupport::TinyFileSystem disk(64);
+  REQUIRE_TINY_FILE_SYSTEM(disk);
+  const QString folder = disk.path() + "/Solvimedia";
+  BookmarkStore store(folder);
+  ASSERT_TRUE(store.load());
+  store.setPosition("file:///before.mkv", 5.0);
+  ASSERT_TRUE(store.save());
+  const QByteArray previous = readAll(folder + "/bookmarks.plist");
+
+  disk.fill();
+  for (int i = 0; i < 200; ++i) store.setPosition(QString("file:///e%1.mkv").arg(i), i);
+  EXPECT_FALSE(store.save());
+  EXPECT_EQ(readAll(folder + "/bookmarks.plist"), previous);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"bookmarks.plist"});
+  EXPECT_TRUE(logText().contains("Can't save bookmarks to"));
+  EXPECT_EQ(store.position("file:///e7.mkv"), 7.0);
+
+  QFile::remove(disk.path() + "/filler");  // space is back
+  ASSERT_TRUE(store.save());
+  BookmarkStore again(folder);
+  ASSERT_TRUE(again.load());
+  EXPECT_EQ(again.position("file:///before.mkv"), 5.0);
+  EXPECT_EQ(again.position("file:///e199.mkv"), 199.0);
 }
 
 }  // namespace

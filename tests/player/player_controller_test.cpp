@@ -43,6 +43,25 @@ TEST_F(PlayerSession, AStoppedFileResumesFiveSecondsBeforeItsStop) {
   EXPECT_NEAR(currentTime(player()), 37.5, 0.2);
 }
 
+TEST_F(PlayerSession, AStopKeepsThePositionOfTheStopNotOfTheLastTimeReading) {
+  const QString clip = testsupport::longClip();
+  openAndStart(clip);
+  // The model's time is read once a second; wait until the playback is well
+  // past the last reading, then stop in the same turn of the event loop.
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        return currentTime(player()) >= 1.0f &&
+               player().getCurrentTime() - currentTime(player()) >= 0.5f;
+      },
+      std::chrono::seconds(20)));
+  const float before = player().getCurrentTime();
+  player().stop();
+  ASSERT_TRUE(waitFor(pl::kPlayFinalizedNotification));
+  const double kept = bookmarks_->position(key(clip)).value_or(-1);
+  EXPECT_GE(kept, before - 0.01);
+  EXPECT_LT(kept, before + 0.3);
+}
+
 TEST_F(PlayerSession, ShortBookmarksAndTheSwitchesThatTurnResumingOff) {
   const QString clip = testsupport::longClip();
   struct Row {
@@ -193,7 +212,8 @@ TEST_F(PlayerSession, TheListWalkReportsWhatItCannotOpenAndPlaysTheRest) {
   player().loadFiles(QStringList{folder + "/missing.mkv", notes.fileName(), folder + "/clip.mkv"},
                      true);
   EXPECT_EQ(alerts_.texts,
-            (QStringList{"The file does not exist", "The file is not supported by Solvimedia."}));
+            (QStringList{"The file does not exist\n" + folder + "/missing.mkv: does not exist",
+                         "The file is not supported by Solvimedia."}));
   ASSERT_TRUE(waitFor(pl::kPlayOpenedNotification));
   EXPECT_EQ(last(pl::kPlayOpenedNotification)->userInfo.value(pl::kPlayOpenedURLKey).toUrl(),
             QUrl::fromLocalFile(folder + "/clip.mkv"));

@@ -405,6 +405,21 @@ TEST_F(SubConverterTest, ClearingRemovesTheCopies) {
   converter_.clearWorkDirectory();  // nothing there: no harm
 }
 
+TEST_F(SubConverterTest, AFileStandingWhereSubsBelongsIsMovedAsideNotDeleted) {
+  QFile stray(subs());
+  ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+  stray.write("someone's notes");
+  stray.close();
+  // Both the clearing and the conversion meet it; neither may delete it.
+  converter_.clearWorkDirectory();
+  const QString path = put("a.srt", kSrt.arg("x").toUtf8());
+  ASSERT_TRUE(converter_.convertTextSubsAndEncodings({{path, "UTF-8"}}, {}, {}));
+  EXPECT_TRUE(QFileInfo(subs() + "/a.srt").isFile());
+  const QStringList aside = QDir(work_).entryList({"Subs.moved-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(utf8At(work_ + "/" + aside[0]), "someone's notes");
+}
+
 TEST_F(SubConverterTest, TextSubtitleExtensions) {
   EXPECT_EQ(converter_.textSubFileExts().size(), 10);
   EXPECT_FALSE(converter_.textSubFileExts().contains("sub"));
