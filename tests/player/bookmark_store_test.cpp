@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "platform/log.h"
 #include "support/temp_home.h"
 #include "support/tiny_file_system.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -282,29 +282,34 @@ TEST_F(BookmarkStoreTest, AFileThatCannotBeReadIsNeverOverwritten) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.needsNonRoot && ::geteuid() == 0) {
-      // Root reads files whatever their permission bits say.
-      std::printf("skipped row \"%s\": running as root\n", row.name);
-      continue;
-    }
     QDir(folder_).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder_));
     ASSERT_TRUE(row.make());
     const QFileInfo before(file());
 
-    BookmarkStore store(folder_);
-    EXPECT_FALSE(store.load());
-    EXPECT_FALSE(store.position("file:///a.mkv"));
-    store.setPosition("file:///b.mkv", 2.0);
-    EXPECT_FALSE(store.save());
-    EXPECT_TRUE(logText().contains("left untouched"));
+    const auto check = [&] {
+      BookmarkStore store(folder_);
+      EXPECT_FALSE(store.load());
+      EXPECT_FALSE(store.position("file:///a.mkv"));
+      store.setPosition("file:///b.mkv", 2.0);
+      EXPECT_FALSE(store.save());
+      EXPECT_TRUE(logText().contains("left untouched"));
 
-    const QFileInfo after(file());
-    EXPECT_EQ(after.isDir(), before.isDir());
-    EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(after.lastModified(), before.lastModified());
-    EXPECT_EQ(QDir(folder_).entryList({"bookmarks.plist*"}, QDir::AllEntries | QDir::System).size(),
-              1);
+      const QFileInfo after(file());
+      EXPECT_EQ(after.isDir(), before.isDir());
+      EXPECT_EQ(after.size(), before.size());
+      EXPECT_EQ(after.lastModified(), before.lastModified());
+      EXPECT_EQ(
+          QDir(folder_).entryList({"bookmarks.plist*"}, QDir::AllEntries | QDir::System).size(), 1);
+    };
+    if (row.needsNonRoot && ::geteuid() == 0) {
+      // Root reads files whatever their permission bits say: the row runs
+      // as "nobody", in a process of its own.
+      GTEST_FLAG_SET(death_test_style, "threadsafe");
+      EXPECT_EXIT(testsupport::runAsNobody(folder_, check), ::testing::ExitedWithCode(0), "");
+    } else {
+      check();
+    }
     ::chmod(QFile::encodeName(file()).constData(), 0600);
   }
 }
