@@ -21,6 +21,12 @@ constexpr int kBufferingOwner = 2;
 
 void PlayerController::stop() {
   if (playerState() == engine::kStateStopped) return;
+  listItems_.clear();  // the user's stop ends the list too
+  stopPlayback();
+}
+
+void PlayerController::stopPlayback() {
+  if (playerState() == engine::kStateStopped) return;
   if (!ud_.boolForKey("DisableLastStopBookmark") && lastPlayedPath_ &&
       lastPlayedPath_->isLocalFile()) {
     const QString key = absoluteString(*lastPlayedPath_);
@@ -33,6 +39,7 @@ void PlayerController::stop() {
     saveBookmarks();
   }
   endOfFile_ = false;
+  ++openCount_;  // a step queued by the file's end has nothing left to do
   core_->performStop();
 }
 
@@ -216,7 +223,20 @@ void PlayerController::playbackStopped(engine::CoreController*, const QVariantMa
     core_->resetAspectRatio();
     return;
   }
+  if (!forced && !listItems_.isEmpty()) {
+    // The list goes on with its next file once this stop is through.
+    autoPlayState_ = 0;
+    app_->setExternalAspectRatio(-1.0);
+    core_->resetAspectRatio();
+    postToMain([this] { continueList(); });
+    return;
+  }
+  finalizePlayback(forced);
+}
+
+void PlayerController::finalizePlayback(bool forced) {
   SV_LOG_INFO("Finalize");
+  listItems_.clear();
   core_->resetAspectRatio();
   autoPlayState_ = 0;
   enablePowerSave(true);
@@ -247,8 +267,14 @@ void PlayerController::onPausedForCache() {
 
 void PlayerController::onEndOfFile() {
   endOfFile_ = true;
-  postToMain([this] {
-    if (ud_.boolForKey("AutoPlayNext") && lastPlayedPath_ && lastPlayedPath_->isLocalFile()) {
+  const std::uint64_t opens = openCount_;
+  postToMain([this, opens] {
+    // The user opened or stopped something since: the finished file is
+    // dealt with there, and what runs now is not this step's to replace.
+    if (openCount_ != opens) return;
+    // A list of files goes on with its own next file, not the next episode.
+    if (!playsListFile_ && ud_.boolForKey("AutoPlayNext") && lastPlayedPath_ &&
+        lastPlayedPath_->isLocalFile()) {
       const QUrl finished = *lastPlayedPath_;
       PlayListController& playList = PlayListController::sharedPlayListController();
       playList.playNext(this);
@@ -264,7 +290,7 @@ void PlayerController::onEndOfFile() {
         return;
       }
     }
-    stop();
+    stopPlayback();
   });
 }
 
