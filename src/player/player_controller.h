@@ -189,8 +189,8 @@ class PlayerController : public engine::CoreControllerDelegate {
   std::optional<QUrl> lastPlayedPath_;
   std::optional<QUrl> lastPlayedPathPre_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
-  // Counts the playMedia calls; the end-of-file step checks against it that
-  // no other media was opened since the file ended.
+  // Counts the opens (playMedia) and the stops; the end-of-file step checks
+  // against it that nothing was opened or stopped since the file ended.
   std::atomic<std::uint64_t> openCount_{0};
   // The player's list: the items the walk has not reached yet.
   QVariantList listItems_;
