@@ -143,7 +143,10 @@ int runPlayback(const QStringList& items, const QStringList& urls, PlaybackFront
   });
   signalPoll.start(50);
 
-  for (const QString& url : urls) player.loadFiles(QVariantList{QUrl(url)}, false);
+  // One walk of the player's list: each item plays in turn.
+  QVariantList urlList;
+  for (const QString& url : urls) urlList << QUrl(url);
+  if (!urlList.isEmpty()) player.loadFiles(urlList, false);
   QVariantList list;
   for (const QString& item : items) list << itemOf(item);
   if (player.playerState() == engine::kStateStopped) player.loadFiles(list, true);

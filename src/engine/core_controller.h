@@ -244,8 +244,12 @@ class CoreController : public EnginePlayer {
   // A delay this close to zero is zero: a user's steps add up to float
   // noise around it.
   static double delayValue(float seconds);
-  // Sets "af" from the kept equalizer text and balance.
-  int applyAudioFilters(mpv_handle* mpv);
+  // Sets "af" from the kept equalizer text and balance. The caller holds
+  // audioFilterMutex_ from the change of either through this call, so
+  // changes from two threads are composed and set in one order: a balance
+  // and an equalizer change at the same moment cannot undo each other. The
+  // engine never takes that lock, so holding it over the call is safe.
+  int applyAudioFiltersLocked(mpv_handle* mpv);
   bool toggleVideoFilter(bool on, const char* filter);
   // The window's display view, or null without one. Main thread.
   DisplayHost* displayHost() const;

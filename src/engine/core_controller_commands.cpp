@@ -126,26 +126,19 @@ void CoreController::setBalance(float balance) {
   mpv_handle* mpv = handle();
   if (!mpv) return;
   const float clamped = std::clamp(balance, -1.0f, 1.0f);
-  double previous = 0;
+  bool applied = false;
   {
     std::lock_guard lock(audioFilterMutex_);
-    previous = balance_;
+    const double previous = balance_;
     balance_ = clamped;
+    applied = applyAudioFiltersLocked(mpv) == 0;
+    if (!applied) balance_ = previous;
   }
-  if (applyAudioFilters(mpv) == 0) {
-    movieInfo_.playingInfo().setAudioBalance(clamped);
-  } else {
-    std::lock_guard lock(audioFilterMutex_);
-    balance_ = previous;
-  }
+  if (applied) movieInfo_.playingInfo().setAudioBalance(clamped);
 }
 
-int CoreController::applyAudioFilters(mpv_handle* mpv) {
-  QString chain;
-  {
-    std::lock_guard lock(audioFilterMutex_);
-    chain = audioFilterChain(equalizerFilter_, balance_);
-  }
+int CoreController::applyAudioFiltersLocked(mpv_handle* mpv) {
+  const QString chain = audioFilterChain(equalizerFilter_, balance_);
   return mpv_set_property_string(mpv, "af", chain.toUtf8().constData());
 }
 
@@ -179,12 +172,14 @@ void CoreController::setEqualizer(const QList<float>& gains) {
     }
     const QString filter = QString::fromStdString(platform::format("equalizer=%@", text));
     SV_LOG_INFO("set audio filter: %@", filter);
+    int status = 0;
     {
       std::lock_guard lock(audioFilterMutex_);
       equalizerFilter_ = filter;
       audioEqus_ = gains;
+      status = applyAudioFiltersLocked(mpv);
     }
-    checkError(applyAudioFilters(mpv));
+    checkError(status);
   });
 }
 

@@ -102,6 +102,13 @@ void CoreController::handlePlaybackRestart() {
   std::shared_ptr<MediaSnapshot> first;
   if (state_ == kStateOpened) {
     first = std::make_shared<MediaSnapshot>(updateMediaInfo(mpv));
+    // The output is known from the moment the handle was set up; `start`
+    // stores it again only once the picture's format reached the display,
+    // which may come after this first restart.
+    if (const std::optional<std::string> vo = getString(mpv, "vo"); vo && !vo->empty()) {
+      std::lock_guard lock(videoOutMutex_);
+      videoOut_ = videoOutputName(QString::fromStdString(*vo));
+    }
     state_ = pauseAtStart_ ? kStatePaused : kStatePlaying;
     reportFirstStartEvents(*first);
     if (auto* app = app_.load()) app->onPlaybackUnpaused();

@@ -42,9 +42,11 @@ bool try_lock_mutex();
 // The crash trap. Arm it with `sigsetjmp(catch_env, 1)` on the thread that
 // does the teardown, then `set_signal_handler()`; a crash signal raised on
 // that thread returns to `catch_env` with a non-zero value instead of ending
-// the process. A crash on any other thread still ends the process as usual.
-// `restore_signal_handler()` puts the previous handlers back.
-extern sigjmp_buf catch_env;
+// the process. A crash on a thread without an armed trap still ends the
+// process as usual. Each thread has its own `catch_env` and may arm its own
+// trap while others are armed; `restore_signal_handler()` disarms the
+// calling thread's, and the last one disarmed puts the previous handlers back.
+extern thread_local sigjmp_buf catch_env;
 void set_signal_handler();
 void restore_signal_handler();
 

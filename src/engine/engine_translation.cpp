@@ -6,6 +6,25 @@
 #include "platform/format.h"
 
 namespace engine {
+namespace {
+
+// The engine's own demuxer cache limits. Its one cache holds both the
+// read-ahead and the packet queues of every stream: below these a
+// high-bit-rate file whose audio starts late fills the queue with video
+// before the first audio packet arrives, and plays without sound.
+constexpr qint64 kDefaultReadAheadKiB = 150 * 1024;
+constexpr qint64 kDefaultBackBufferKiB = 50 * 1024;
+
+// A size in kilobytes only ever raises a demuxer limit above its default.
+QList<EngineSetting> demuxerLimit(const QString& engineName, const QString& kilobytes,
+                                  qint64 defaultKiB) {
+  bool ok = false;
+  const qint64 size = kilobytes.toLongLong(&ok);
+  if (!ok || size <= defaultKiB) return {};
+  return {{engineName, QString::number(size) + "KiB"}};
+}
+
+}  // namespace
 
 QList<EngineSetting> translateOption(const QString& name, const QString& value,
                                      bool compatibleRenderer) {
@@ -18,16 +37,21 @@ QList<EngineSetting> translateOption(const QString& name, const QString& value,
   if (name == "cache") {
     // "cache" is a switch now; the size moved to the demuxer cache.
     if (value == "no" || value == "0") return {{"cache", "no"}};
-    return {{"cache", "yes"}, {"demuxer-max-bytes", value + "KiB"}};
+    return QList<EngineSetting>{{"cache", "yes"}} +
+           demuxerLimit("demuxer-max-bytes", value, kDefaultReadAheadKiB);
   }
-  if (name == "cache-backbuffer") return {{"demuxer-max-back-bytes", value + "KiB"}};
+  if (name == "cache-backbuffer") {
+    return demuxerLimit("demuxer-max-back-bytes", value, kDefaultBackBufferKiB);
+  }
   // One entry of a list option now (isListOption): the list is set at once.
   if (name == "sub-file") return {{"sub-files", value}};
   if (name == "audio-file") return {{"audio-files", value}};
   if (name == "keepaspect" && value.isEmpty()) return {{"keepaspect", "yes"}};
   if (name == "no-keepaspect" && value.isEmpty()) return {{"keepaspect", "no"}};
   if (name == "hwdec" && value == "videotoolbox") return {{"hwdec", "auto-safe"}};
-  if (name == "video-aspect") return {{"video-aspect-override", value}};
+  if (name == "video-aspect") {
+    return {{"video-aspect-override", value.toDouble() == 0 ? QStringLiteral("-1") : value}};
+  }
   if (name == "af") return {{"af", audioFilterChain(value, 0)}};
   if (value.isEmpty()) return {{name, "yes"}};  // a bare switch
   return {{name, value}};
@@ -87,6 +111,13 @@ QString translatePropertyName(const QString& name) {
   if (name == "video-aspect") return "video-aspect-override";
   if (name == "cache") return "cache-buffering-state";
   return name;
+}
+
+double translatePropertyValue(const QString& name, double value) {
+  // The player's 0 is "the video's own shape"; today's 0 squeezes the
+  // picture to its stored size and -1 keeps the shape the stream states.
+  if (name == "video-aspect" && value == 0) return -1;
+  return value;
 }
 
 QStringList translateCommand(const QStringList& words) {

@@ -45,6 +45,11 @@ QString abLoopPointText(double seconds);
 // A property name of the player's vocabulary as libmpv 0.35 calls it.
 QString translatePropertyName(const QString& name);
 
+// A number set on a property of the player's vocabulary (`name` as the
+// player calls it) as libmpv 0.35 takes it: the aspect 0 ("the video's own")
+// is -1 there.
+double translatePropertyValue(const QString& name, double value);
+
 // A command's words for libmpv 0.35.
 QStringList translateCommand(const QStringList& words);
 

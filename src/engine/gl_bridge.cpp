@@ -7,6 +7,7 @@
 
 #include "engine/engine_extensions.h"
 #include "engine/mpv_calls.h"
+#include "platform/log.h"
 
 namespace engine {
 
@@ -53,9 +54,20 @@ void GlBridge::reportFlip(std::int64_t /*time*/) {
 
 void GlBridge::uninitGL() {
   if (!context_) return;
-  mpv_render_context_set_update_callback(context_, nullptr, nullptr);
-  mpv_render_context_free(context_);
+  mpv_render_context* const context = context_;
   context_ = nullptr;
+  mpv_render_context_set_update_callback(context, nullptr, nullptr);
+  // Freeing the render context tears down the engine's video output on this
+  // thread (the renderer's queue): the crash trap is armed here, where a
+  // crash in it would happen; nothing with a destructor lives between the
+  // two returns.
+  if (sigsetjmp(catch_env, 1) != 0) {
+    SV_LOG_INFO("Uninit glView error!");
+  } else {
+    set_signal_handler();
+    mpv_render_context_free(context);
+  }
+  restore_signal_handler();
 }
 
 }  // namespace engine

@@ -75,7 +75,8 @@ int setIntProperty(mpv_handle* mpv, const char* name, std::int64_t value) {
 }
 
 int setDoubleProperty(mpv_handle* mpv, const char* name, double value) {
-  return checkError(mpv_set_property(mpv, propertyName(name), MPV_FORMAT_DOUBLE, &value));
+  double v = translatePropertyValue(QString::fromUtf8(name), value);
+  return checkError(mpv_set_property(mpv, propertyName(name), MPV_FORMAT_DOUBLE, &v));
 }
 
 int setStringProperty(mpv_handle* mpv, const char* name, const QString& value) {

@@ -85,7 +85,8 @@ QList<MpvOption> ParameterManager::mpvOptionArray() {
   }
   add("vo", "opengl-cb");
   add("slang", subPreferedLanguage_);
-  if (startTime_ > 0) add("start", startTimeText(startTime_));
+  // Whole seconds are counted in an int: a start beyond that is no position.
+  if (startTime_ > 0 && startTime_ < 2147483520.0f) add("start", startTimeText(startTime_));
   add("sub-pos", QString::number(static_cast<int>(subPos_)));
   add("sub-scale", printfText("%.1f", static_cast<double>(subScale_)));
   add("sub-color", engineColorText(frontColor_));

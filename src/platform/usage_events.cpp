@@ -8,7 +8,8 @@ namespace platform {
 namespace {
 
 std::mutex countsMutex;
-QMap<QString, int> counts;  // guarded by countsMutex
+QMap<QString, int> counts;                  // guarded by countsMutex
+QMap<QString, QVariantMap> lastParameters;  // guarded by countsMutex
 
 void count(const QString& name) {
   std::lock_guard lock(countsMutex);
@@ -28,6 +29,10 @@ void reportEvent(const QString& name, const QVariantMap& parameters) {
     return;
   }
   count(name);
+  {
+    std::lock_guard lock(countsMutex);
+    lastParameters[name] = parameters;
+  }
   SV_LOG_INFO("Track event: %@ with param", name);
 }
 
@@ -41,9 +46,15 @@ QMap<QString, int> eventCounts() {
   return counts;
 }
 
+QVariantMap lastEventParameters(const QString& name) {
+  std::lock_guard lock(countsMutex);
+  return lastParameters.value(name);
+}
+
 void resetEventCounts() {
   std::lock_guard lock(countsMutex);
   counts.clear();
+  lastParameters.clear();
 }
 
 }  // namespace platform

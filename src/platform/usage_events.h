@@ -15,6 +15,9 @@ void reportEvent(const QString& name, const QVariantMap& parameters);
 // How often `name` was reported since start (or the last reset).
 int eventCount(const QString& name);
 QMap<QString, int> eventCounts();
+// The parameters `name` was last reported with; empty when none.
+QVariantMap lastEventParameters(const QString& name);
+// Forgets the counts and the parameters.
 void resetEventCounts();
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "player/play_list_controller.h"
 
+#include <QFileInfo>
+
 #include "platform/alert.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -57,12 +59,23 @@ std::optional<QString> PlayListController::localMediaPath() {
   return std::nullopt;
 }
 
-void PlayListController::openEpisode(const QString& path, bool fromBeginning) {
-  requestingNextOrPrev_ = true;
+bool PlayListController::openEpisode(const QString& path, bool fromBeginning) {
+  requestingNextOrPrev_ = false;
+  openingEpisode_ = true;
   const bool resume = playerController_->autoResume();
   if (fromBeginning) playerController_->setAutoResume(false);
   playerController_->loadFiles(QStringList{path}, true);
   playerController_->setAutoResume(resume);
+  openingEpisode_ = false;
+  // Only a switch that waits for the running playback to stop makes that
+  // stop a switch; one that opened at once (the player was stopped) or not
+  // at all (the file went away) leaves the next stop a stop.
+  const QString media = QFileInfo(path).absoluteFilePath();
+  const std::optional<QString> pending = playerController_->core().pendingMediaPath();
+  requestingNextOrPrev_ = pending == media;
+  return requestingNextOrPrev_ ||
+         (playerController_->playerState() != engine::kStateStopped &&
+          playerController_->lastPlayedPath() == QUrl::fromLocalFile(media));
 }
 
 void PlayListController::playNext(const void* sender) {
@@ -80,12 +93,11 @@ void PlayListController::playNext(const void* sender) {
   const std::optional<QString> next = SearchNextMoviePathFrom(*current);
   if (next) {
     // An episode that follows by itself starts from its beginning.
-    openEpisode(*next, automatic);
-    playNextOK_ = true;
+    playNextOK_ = openEpisode(*next, automatic);
   } else if (!automatic) {
     showNotFound("Can't find next episode.\nPerhaps this is already the last episode.");
   }
-  resumeAfterSearch(paused, next.has_value());
+  resumeAfterSearch(paused, playNextOK_);
 }
 
 void PlayListController::playPrevious(const void*) {
@@ -95,12 +107,13 @@ void PlayListController::playPrevious(const void*) {
   if (!current) return;
   const bool paused = pauseForSearch();
   const std::optional<QString> previous = SearchPreviousMoviePathFrom(*current);
+  bool opened = false;
   if (previous) {
-    openEpisode(*previous, false);
+    opened = openEpisode(*previous, false);
   } else {
     showNotFound("Can't find previous episode.\nPerhaps this is already the first episode.");
   }
-  resumeAfterSearch(paused, previous.has_value());
+  resumeAfterSearch(paused, opened);
 }
 
 }  // namespace player

@@ -47,12 +47,18 @@ class PlayListController {
   void playNext(const void* sender);
   void playPrevious(const void* sender);
 
-  // Set when a next or previous file is handed to the player; cleared by the
-  // player's next stop report, which then treats that stop as an episode switch.
+  // Set when a next or previous file is handed to the player and waits for
+  // the running playback to stop; cleared by the player's next stop report,
+  // which then treats that stop as an episode switch, and by any other open.
+  // Never left set by a switch that opens at once or does not open at all.
   bool requestingNextOrPrev() const { return requestingNextOrPrev_; }
   void setRequestingNextOrPrev(bool value) { requestingNextOrPrev_ = value; }
 
-  // Whether the last automatic or manual "next" found and handed over a file.
+  // True while a next or previous file is being handed to the player.
+  bool openingEpisode() const { return openingEpisode_; }
+
+  // Whether the last automatic or manual "next" found a file that opened or
+  // waits to open.
   bool playNextOK() const { return playNextOK_; }
   void setPlayNextOK(bool value) { playNextOK_ = value; }
 
@@ -63,8 +69,8 @@ class PlayListController {
   // media have episodes.
   std::optional<QString> localMediaPath();
   // Hands `path` to the player as an episode switch; `fromBeginning` skips
-  // its bookmark.
-  void openEpisode(const QString& path, bool fromBeginning);
+  // its bookmark. Returns whether it opened or waits to open.
+  bool openEpisode(const QString& path, bool fromBeginning);
   // Pauses the player for the search; returns whether it did.
   bool pauseForSearch();
   void resumeAfterSearch(bool paused, bool found);
@@ -74,6 +80,7 @@ class PlayListController {
   PlayerController* playerController_ = nullptr;
   ControlUIHooks* controlUI_ = nullptr;
   bool requestingNextOrPrev_ = false;
+  bool openingEpisode_ = false;
   bool playNextOK_ = false;
 };
 

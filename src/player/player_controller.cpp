@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <cerrno>
+#include <cmath>
 #include <exception>
 
 #include "engine/engine_extensions.h"
@@ -21,6 +22,9 @@
 #include "platform/paths.h"
 #include "platform/recent_documents.h"
 #include "player/file_classifier.h"
+#include "player/folder_media.h"
+#include "player/media_length.h"
+#include "player/play_list_controller.h"
 #include "player/playback_notifications.h"
 
 namespace player {
@@ -128,22 +132,39 @@ void PlayerController::loadFiles(const QStringList& items, bool fromLocal) {
 }
 
 void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
+  listItems_ = items;
+  listFromLocal_ = fromLocal;
+  walkOpenedFolder_ = false;
+  walkList();
+}
+
+void PlayerController::walkList() {
   const FileClassifier& classifier = FileClassifier::standard();
+  // Whether `url` led to a playback: it opened, or waits for the running one
+  // to stop (or is that one already).
+  auto play = [this](const QUrl& url) {
+    playMedia(url);
+    const bool playing =
+        playerState() != engine::kStateStopped || core_->pendingMediaPath().has_value();
+    if (playing) playsListFile_ = continuingList_ || walkOpenedFolder_ || !listItems_.isEmpty();
+    return playing;
+  };
   try {
-    for (const QVariant& item : items) {
+    while (!listItems_.isEmpty()) {
+      const QVariant item = listItems_.takeFirst();
       QUrl url;
       if (item.metaType().id() == QMetaType::QUrl) {
         url = item.toUrl();
       } else if (item.metaType().id() == QMetaType::QString) {
         const QString text = item.toString();
-        url = fromLocal ? platform::fileUrl(platform::absolutePath(text))
-                        : QUrl(text, QUrl::StrictMode);
-        if (!fromLocal && url.scheme().isEmpty()) continue;  // not a URL
+        url = listFromLocal_ ? platform::fileUrl(platform::absolutePath(text))
+                             : QUrl(text, QUrl::StrictMode);
+        if (!listFromLocal_ && url.scheme().isEmpty()) continue;  // not a URL
       }
       if (!url.isValid() || url.isEmpty()) continue;
       if (!url.isLocalFile()) {
-        playMedia(url);
-        return;
+        if (play(url)) return;
+        continue;
       }
       const QString path = platform::localPathOf(url);
       struct stat st {};
@@ -152,8 +173,16 @@ void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
         continue;
       }
       if (S_ISDIR(st.st_mode)) {
-        playMedia(url);
-        return;
+        // A folder is its media files, walked in place of it.
+        const QStringList files = mediaFilesInFolder(path, classifier);
+        if (files.isEmpty()) {
+          platform::showAlertPanelModal(platform::localized("The folder has no media to play."));
+        }
+        QVariantList expanded;
+        for (const QString& file : files) expanded << platform::fileUrl(file);
+        listItems_ = expanded + listItems_;
+        walkOpenedFolder_ = true;
+        continue;
       }
       // A file of a supported type goes further only when it can be read;
       // what stands in the way is said with its reason.
@@ -165,24 +194,24 @@ void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
         }
       }
       if (playable) {
-        playMedia(url);
-        return;
+        if (play(url)) return;
+        continue;
       }
       if (classifier.isFileSubtitle(path)) {
         if (playerState() < engine::kStatePlaying) {
           if (const std::optional<QUrl> movie = findFirstMediaFileFromSubFile(path)) {
-            playMedia(*movie);
+            if (play(*movie)) return;
           } else {
             platform::showAlertPanelModal(platform::localized("Can't find a proper file to play"));
           }
-          return;
+          break;
         }
         loadSubFile(path);
         continue;
       }
       if (app_->controlKeyHeld()) {
-        playMedia(url);
-        return;
+        if (play(url)) return;
+        continue;
       }
       platform::showAlertPanelModal(
           platform::localized("The file is not supported by Solvimedia."));
@@ -191,6 +220,17 @@ void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
     SV_LOG_ERROR("Exception occured when loadFiles");
   } catch (...) {
     SV_LOG_ERROR("Exception occured when loadFiles");
+  }
+  // The walk ended without a playback: nothing of it is left to follow.
+  listItems_.clear();
+}
+
+void PlayerController::continueList() {
+  continuingList_ = true;
+  walkList();
+  continuingList_ = false;
+  if (playerState() == engine::kStateStopped && !core_->pendingMediaPath()) {
+    finalizePlayback(false);
   }
 }
 
@@ -220,9 +260,25 @@ void PlayerController::playMedia(const QUrl& url) {
     SV_LOG_INFO("Open the same file, return");
     return;
   }
+  ++openCount_;
+  playsListFile_ = false;  // the walk marks its own files once they open
+  // A file that played to its end and is replaced before its end-of-file
+  // step ran starts from the beginning next time, as after its stop.
+  if (endOfFile_.exchange(false) && lastPlayedPath_ && lastPlayedPath_->isLocalFile() &&
+      !ud_.boolForKey("DisableLastStopBookmark")) {
+    bookmarks_.remove(absoluteString(*lastPlayedPath_));
+    saveBookmarks();
+  }
+  // An episode switch and the list's next file play at once; the parameters
+  // are filled now, and the engine may open them later from its pending path.
+  PlayListController& playList = PlayListController::sharedPlayListController();
+  const bool continuation = continuingList_ || playList.openingEpisode();
+  // Any other open replaces an episode switch still waiting for its stop.
+  if (!continuation) playList.setRequestingNextOrPrev(false);
   engine::ForceUseCompatibleRenderer(ud_.boolForKey("UseCompatibleRenderer"));
   parameters::ParameterManager& pm = core_->pm();
-  parameters::fillParametersFromPreferences(pm, ud_, {app_->outputIsDigital(), autoPlayState_});
+  parameters::fillParametersFromPreferences(
+      pm, ud_, {app_->outputIsDigital(), continuation ? 1 : autoPlayState_});
 
   lastPlayedPathPre_ = url;
   pm.setCache(parameters::cacheSizeForMedia(url, ud_));
@@ -234,14 +290,30 @@ void PlayerController::playMedia(const QUrl& url) {
   }
 
   // A resume lands five seconds before the stop, so the user sees where it was.
-  std::optional<double> bookmark;
-  if (autoResume_ && ud_.boolForKey("AutoResume"))
-    bookmark = bookmarks_.position(absoluteString(url));
-  pm.setStartTime(bookmark ? static_cast<float>(*bookmark - 5.0) : -1.0f);
+  openingBookmark_ = usableBookmark(url);
+  const bool resume = openingBookmark_ && autoResume_ && ud_.boolForKey("AutoResume");
+  pm.setStartTime(resume ? static_cast<float>(*openingBookmark_ - 5.0) : -1.0f);
 
   core_->playMedia(media);
   lastPlayedPath_ = lastPlayedPathPre_;
   lastPlayedPathPre_.reset();
+  openingBookmark_.reset();
+}
+
+std::optional<double> PlayerController::usableBookmark(const QUrl& url) const {
+  const std::optional<double> bookmark = bookmarks_.position(absoluteString(url));
+  if (!bookmark) return std::nullopt;
+  // A length the media does not state: a day is longer than any recording
+  // a player is asked to resume.
+  constexpr double kUnknownLengthLimit = 24 * 60 * 60;
+  const std::optional<double> length =
+      url.isLocalFile() ? mediaLengthSeconds(url.toLocalFile()) : std::nullopt;
+  const double limit = length.value_or(kUnknownLengthLimit);
+  if (!std::isfinite(*bookmark) || *bookmark < 0 || *bookmark > limit) {
+    SV_LOG_INFO("Bookmark %f is outside the media, start from the beginning", *bookmark);
+    return std::nullopt;
+  }
+  return bookmark;
 }
 
 void PlayerController::enablePowerSave(bool allowSleep) {
@@ -276,7 +348,7 @@ void PlayerController::playbackOpened(engine::CoreController*) {
   autoPlayState_ = autoPlayState_ == 1 ? 2 : 0;
   std::optional<double> bookmark;
   if (lastPlayedPathPre_) {
-    bookmark = bookmarks_.position(absoluteString(*lastPlayedPathPre_));
+    bookmark = openingBookmark_;
   } else if (const std::optional<QString> pending = core_->pendingMediaPath()) {
     // The engine opens the media it was asked for while it was stopping.
     const QUrl url(*pending);

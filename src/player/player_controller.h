@@ -61,7 +61,11 @@ class PlayerController : public engine::CoreControllerDelegate {
   // Walks `items` (QString or QUrl) in order until one plays: strings are
   // local paths when `fromLocal`, else URL texts. Missing and unsupported
   // files are reported and passed over; a lone subtitle opens its movie, or
-  // joins the running playback.
+  // joins the running playback; a folder stands for its media files in
+  // natural name order. The items after the one that plays stay as the
+  // player's list: when a playback ends by itself or fails, the walk goes on
+  // with them, each file a playback of its own. A new walk replaces the
+  // list; a stop by the user ends it.
   void loadFiles(const QVariantList& items, bool fromLocal);
   void loadFiles(const QStringList& items, bool fromLocal);
   // Starts `url` (a file, a folder or a network URL) with a parameter set
@@ -156,6 +160,17 @@ class PlayerController : public engine::CoreControllerDelegate {
   void post(const char* name, const QVariantMap& userInfo = {});
   // Runs `task` on the main thread if this controller still exists then.
   void postToMain(std::function<void()> task);
+  // `stop` without ending the list: the stop at a file's natural end.
+  void stopPlayback();
+  // Plays the next playable item of the list; reports and drops the others.
+  void walkList();
+  // After a playback ended by itself: the list's next file, or the end.
+  void continueList();
+  // Nothing follows the stopped playback.
+  void finalizePlayback(bool forced);
+  // The position a playback of `url` resumes from: its bookmark when that
+  // lies within the media.
+  std::optional<double> usableBookmark(const QUrl& url) const;
   // Writes the stop's bookmark to the file right away: a crash later in the
   // session must not lose it.
   void saveBookmarks();
@@ -180,6 +195,19 @@ class PlayerController : public engine::CoreControllerDelegate {
   std::optional<QUrl> lastPlayedPathPre_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
   std::optional<QString> failure_;      // why the stopping playback failed
+  // Counts the opens (playMedia) and the stops; the end-of-file step checks
+  // against it that nothing was opened or stopped since the file ended.
+  std::atomic<std::uint64_t> openCount_{0};
+  // The player's list: the items the walk has not reached yet.
+  QVariantList listItems_;
+  bool listFromLocal_ = true;
+  bool continuingList_ = false;    // the list's next file is being opened
+  bool walkOpenedFolder_ = false;  // the running walk put a folder's files in the list
+  // The playback is a file of a list: its end leads to the list's next file
+  // or to the end, never to the next episode of its name.
+  bool playsListFile_ = false;
+  // The usable bookmark of the media playMedia hands to the engine.
+  std::optional<double> openingBookmark_;
   bool kvoSetuped_ = false;
   int autoPlayState_ = 0;
   bool autoResume_ = true;

@@ -23,6 +23,12 @@ constexpr int kBufferingOwner = 2;
 
 void PlayerController::stop() {
   if (playerState() == engine::kStateStopped) return;
+  listItems_.clear();  // the user's stop ends the list too
+  stopPlayback();
+}
+
+void PlayerController::stopPlayback() {
+  if (playerState() == engine::kStateStopped) return;
   // A playback that never started has no position of its own: the file keeps
   // the bookmark it had (the start time there is only where it would resume).
   if (couldAcceptCommand() && !ud_.boolForKey("DisableLastStopBookmark") && lastPlayedPath_ &&
@@ -39,6 +45,7 @@ void PlayerController::stop() {
     saveBookmarks();
   }
   endOfFile_ = false;
+  ++openCount_;  // a step queued by the file's end has nothing left to do
   core_->performStop();
 }
 
@@ -228,7 +235,20 @@ void PlayerController::playbackStopped(engine::CoreController*, const QVariantMa
     core_->resetAspectRatio();
     return;
   }
+  if (!forced && !listItems_.isEmpty()) {
+    // The list goes on with its next file once this stop is through.
+    autoPlayState_ = 0;
+    app_->setExternalAspectRatio(-1.0);
+    core_->resetAspectRatio();
+    postToMain([this] { continueList(); });
+    return;
+  }
+  finalizePlayback(forced);
+}
+
+void PlayerController::finalizePlayback(bool forced) {
   SV_LOG_INFO("Finalize");
+  listItems_.clear();
   core_->resetAspectRatio();
   autoPlayState_ = 0;
   enablePowerSave(true);
@@ -281,7 +301,11 @@ std::optional<QString> PlayerController::playbackFailure() const {
 
 void PlayerController::onEndOfFile() {
   endOfFile_ = true;
-  postToMain([this] {
+  const std::uint64_t opens = openCount_;
+  postToMain([this, opens] {
+    // The user opened or stopped something since: the finished file is
+    // dealt with there, and what runs now is not this step's to replace.
+    if (openCount_ != opens) return;
     // A file that failed (it never started, or the engine gave up on it) did
     // not play to its end: its bookmark stays and the failure is reported.
     if (std::optional<QString> failure = playbackFailure()) {
@@ -290,7 +314,9 @@ void PlayerController::onEndOfFile() {
       core_->performStop();
       return;
     }
-    if (ud_.boolForKey("AutoPlayNext") && lastPlayedPath_ && lastPlayedPath_->isLocalFile()) {
+    // A list of files goes on with its own next file, not the next episode.
+    if (!playsListFile_ && ud_.boolForKey("AutoPlayNext") && lastPlayedPath_ &&
+        lastPlayedPath_->isLocalFile()) {
       const QUrl finished = *lastPlayedPath_;
       PlayListController& playList = PlayListController::sharedPlayListController();
       playList.playNext(this);
@@ -306,7 +332,7 @@ void PlayerController::onEndOfFile() {
         return;
       }
     }
-    stop();
+    stopPlayback();
   });
 }
 

@@ -62,6 +62,49 @@ TEST(Headless, WhatCannotBePlayedIsReportedWithStatusOne) {
   EXPECT_EQ(testsupport::runSolvimedia({"--headless"}).status, 2);
 }
 
+QStringList openedUrls(const QString& out) {
+  QStringList urls;
+  for (const QString& line : playbackLines(out)) {
+    if (line.startsWith("kZIDPlayOpenedNotification ")) {
+      urls << line.section("kZIDPlayOpenedURLKey=", 1).section(' ', 0, 0);
+    }
+  }
+  return urls;
+}
+
+QString fileUrl(const QString& path) {
+  return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+TEST(Headless, EachFileOfTheListPlaysInTurnPastOneThatFails) {
+  testsupport::TempHome home;
+  const QString bad = testsupport::notMediaAtAll();
+  const QString tone = testsupport::audioOnlyClip();
+  const QString clip = testsupport::clipWithChaptersAndSubtitles();
+  const ProcessResult run =
+      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", bad, tone, clip});
+  EXPECT_EQ(run.status, 1) << run.err.toStdString();  // one could not be played
+  EXPECT_TRUE(run.err.contains("Error: Oops, Solvimedia can't play the media."))
+      << run.err.toStdString();
+  EXPECT_EQ(openedUrls(run.out), (QStringList{fileUrl(bad), fileUrl(tone), fileUrl(clip)}))
+      << run.out.toStdString();
+  const QStringList lines = playbackLines(run.out);
+  EXPECT_EQ(lines.count("kZIDPlayFinalizedNotification"), 1) << run.out.toStdString();
+  EXPECT_EQ(lines.value(lines.size() - 1), "kZIDPlayFinalizedNotification");
+
+  // A folder is its media files, in natural order.
+  const QString folder = home.path() + "/album";
+  QDir().mkpath(folder);
+  for (const char* name : {"track 10.ogg", "track 9.ogg"}) {
+    ASSERT_TRUE(QFile::copy(tone, folder + "/" + name));
+  }
+  const ProcessResult album = testsupport::runSolvimedia({"-LogMode", "NO", "--headless", folder});
+  EXPECT_EQ(album.status, 0) << album.err.toStdString();
+  EXPECT_EQ(openedUrls(album.out),
+            (QStringList{fileUrl(folder + "/track 9.ogg"), fileUrl(folder + "/track 10.ogg")}))
+      << album.out.toStdString();
+}
+
 TEST(Headless, TheBookmarkOfAStopSurvivesACrashRightAfterIt) {
   testsupport::TempHome home;
   const QString clip = testsupport::longClip();

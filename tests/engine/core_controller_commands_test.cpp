@@ -281,6 +281,45 @@ TEST_F(EngineCommands, TheAspectOfAQuarterTurnedVideoIsInvertedForTheEngine) {
   EXPECT_EQ(core_->aspectRatio(), 0.0f);
 }
 
+TEST_F(EngineCommands, TheAspectNoneKeepsTheShapeTheStreamStates) {
+  // Stored 720x576, shown 16:9: "none" must not squeeze it to its stored shape.
+  playHeadless(testsupport::anamorphicClip());
+  ASSERT_FALSE(core_->usingGLView());
+  core_->setAspectRatio(2.0f);
+  EXPECT_NEAR(std::stod(property("video-aspect-override")), 2.0, 0.0001);
+  core_->setAspectRatio(0);
+  EXPECT_EQ(property("video-aspect-override"), "-1.000000");
+  ASSERT_TRUE(processEventsUntil([&] {
+    const std::string w = property("video-out-params/dw"), h = property("video-out-params/dh");
+    return !w.empty() && !h.empty() && std::abs(std::stod(w) / std::stod(h) - 16.0 / 9.0) < 0.01;
+  })) << property("video-out-params/dw")
+      << "x" << property("video-out-params/dh");
+}
+
+TEST_F(EngineCommands, BalanceAndEqualizerChangesAtOnceKeepBoth) {
+  playHeadless(testsupport::clipWithChaptersAndSubtitles());
+  // The equalizer is set on the engine's queue, the balance on this thread;
+  // however they interleave, the chain in the engine holds the last of each.
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const int gain = round % 12 - 6;
+    const float balance = (round % 2 == 0 ? 1.0f : -1.0f) * static_cast<float>(round % 10) / 10.0f;
+    core_->setEqualizer(QList<float>(10, static_cast<float>(gain)));
+    core_->setBalance(balance);
+    const std::string chain = property("af");
+    EXPECT_NE(chain.find(QString("equalizer=f=16000:t=o:w=1:g=%1").arg(gain).toStdString()),
+              std::string::npos)
+        << chain;
+    if (balance != 0) {
+      EXPECT_NE(chain.find(QString::asprintf("balance_out=%.3f", balance).toStdString()),
+                std::string::npos)
+          << chain;
+    } else {
+      EXPECT_EQ(chain.find("stereotools"), std::string::npos) << chain;
+    }
+  }
+}
+
 TEST_F(EngineCommands, TheAspectGoesToTheVideoViewWhenTheProgramDraws) {
   playToStart(testsupport::clipWithChaptersAndSubtitles(), /*unpause=*/false);
   ASSERT_TRUE(processEventsUntil([&] { return core_->usingGLView(); }));

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
+#include <memory>
 
 #include "engine/engine_extensions.h"
 #include "engine_session.h"
@@ -360,6 +361,40 @@ TEST_F(EngineSession, ASubtitleFileAddedWhilePlayingBecomesTheCurrentTrack) {
   EXPECT_TRUE(flaggedDuringChange);
   EXPECT_FALSE(core_->isLoadingExtSub());
   EXPECT_TRUE(logText().contains("sub-add "));
+}
+
+TEST_F(EngineSession, TheRendererInUseIsReportedAtTheFirstStart) {
+  playToStart(testsupport::clipWithChaptersAndSubtitles());
+  EXPECT_EQ(platform::eventCount("video_renderer"), 1);
+  EXPECT_EQ(platform::lastEventParameters("video_renderer").value("Renderer Name").toString(),
+            "opengl-cb");
+  EXPECT_EQ(core_->videoOut(), "opengl-cb");
+}
+
+// The cache a local file gets from the preferences is a few megabytes; the
+// engine's demuxer must still hold the video that comes before a late first
+// audio packet, or no audio output ever opens.
+TEST_F(EngineSession, SoundStartsOnAHighBitRateFileWhoseAudioBeginsLate) {
+  const QString clip = testsupport::lateAudioHighBitRateClip();
+  core_->setApplicationHooks(nullptr);  // no window: the picture goes nowhere
+  core_->pm().setCache(5000);           // "CacheSizeLocalMinLimit"
+  playToStart(clip);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return logText().contains("AO: ["); }, std::chrono::seconds(30)))
+      << logText().toStdString();
+  // The sound plays: its clock passes the first audio packet.
+  auto audioPts = std::make_shared<double>(0);
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        core_->getCommandQueue().sync([&, audioPts] {
+          if (mpv_handle* mpv = core_->handle())
+            mpv_get_property(mpv, "audio-pts", MPV_FORMAT_DOUBLE, audioPts.get());
+        });
+        return *audioPts > 2.7;
+      },
+      std::chrono::seconds(30)))
+      << *audioPts;
+  EXPECT_FALSE(logText().contains("Too many packets"));
 }
 
 TEST_F(EngineSession, AudioOnlyMediaStartsByItself) {

@@ -20,14 +20,29 @@ TEST(EngineTranslation, OptionsOfThePlayersListBecomeTodaysSettings) {
       {"render API output", "vo", "opengl-cb", false, {{"vo", "libmpv"}}},
       {"compatible output", "vo", "opengl-cb", true, {{"vo", "gpu"}, {"gpu-sw", "yes"}}},
       {"cache off", "cache", "no", false, {{"cache", "no"}}},
-      {"cache size", "cache", "2000", false, {{"cache", "yes"}, {"demuxer-max-bytes", "2000KiB"}}},
-      {"back buffer", "cache-backbuffer", "5000", false, {{"demuxer-max-back-bytes", "5000KiB"}}},
+      // A cache smaller than the engine's own read-ahead (150 MiB) and back
+      // buffer (50 MiB) leaves them alone; a larger one raises them.
+      {"small cache", "cache", "2000", false, {{"cache", "yes"}}},
+      {"cache at the default", "cache", "153600", false, {{"cache", "yes"}}},
+      {"large cache",
+       "cache",
+       "400000",
+       false,
+       {{"cache", "yes"}, {"demuxer-max-bytes", "400000KiB"}}},
+      {"small back buffer", "cache-backbuffer", "5000", false, {}},
+      {"large back buffer",
+       "cache-backbuffer",
+       "60000",
+       false,
+       {{"demuxer-max-back-bytes", "60000KiB"}}},
       {"subtitle file", "sub-file", "/w/Subs/a,b.srt", false, {{"sub-files", "/w/Subs/a,b.srt"}}},
       {"audio file", "audio-file", "/m/dub.ac3", false, {{"audio-files", "/m/dub.ac3"}}},
       {"keep aspect", "keepaspect", "", false, {{"keepaspect", "yes"}}},
       {"no keep aspect", "no-keepaspect", "", false, {{"keepaspect", "no"}}},
       {"hardware decoder", "hwdec", "videotoolbox", false, {{"hwdec", "auto-safe"}}},
       {"aspect override", "video-aspect", "1.7778", false, {{"video-aspect-override", "1.7778"}}},
+      // 0 is "the video's own shape", which today's engine calls -1.
+      {"aspect none", "video-aspect", "0", false, {{"video-aspect-override", "-1"}}},
       {"bare switch", "pause", "", false, {{"pause", "yes"}}},
       {"unchanged", "sub-scale", "1.5", false, {{"sub-scale", "1.5"}}},
   };
@@ -44,6 +59,9 @@ TEST(EngineTranslation, CommandsPropertiesAndFilters) {
   EXPECT_EQ(engine::translatePropertyName("video-aspect"), "video-aspect-override");
   EXPECT_EQ(engine::translatePropertyName("cache"), "cache-buffering-state");
   EXPECT_EQ(engine::translatePropertyName("time-pos"), "time-pos");
+  EXPECT_EQ(engine::translatePropertyValue("video-aspect", 0), -1);
+  EXPECT_EQ(engine::translatePropertyValue("video-aspect", 1.5), 1.5);
+  EXPECT_EQ(engine::translatePropertyValue("volume", 0), 0);
   EXPECT_EQ(engine::translateVideoFilter("flip"), "vflip");
   EXPECT_EQ(engine::translateVideoFilter("mirror"), "hflip");
   EXPECT_EQ(engine::videoOutputName("libmpv"), "opengl-cb");

@@ -134,7 +134,9 @@ class EpisodeSession : public PlayerSession {
     folder_ = folderOf(testsupport::episodeClip(), {"Show.S01E01.mkv", "Show.S01E02.mkv"});
     e01_ = folder_ + "/Show.S01E01.mkv";
     e02_ = folder_ + "/Show.S01E02.mkv";
-    bookmarks_->setPosition(key(e01_), 14.0);  // resumes at 9 s, a second before the end
+    // Resumes at 4.5 s: a bookmark lies within the file, and a resume lands
+    // five seconds before it.
+    bookmarks_->setPosition(key(e01_), 9.5);
     bookmarks_->setPosition(key(e02_), 8.0);
   }
   QString folder_, e01_, e02_;
@@ -202,6 +204,159 @@ TEST_F(EpisodeSession, ANextEpisodeTheUserAsksForResumesFromItsBookmark) {
   EXPECT_EQ(alerts_.texts,
             QStringList{"Can't find next episode.\nPerhaps this is already the last episode."});
   EXPECT_EQ(player().playerState(), engine::kStatePlaying);  // resumed after the search
+}
+
+TEST_F(EpisodeSession, TheNextEpisodePlaysAtOnceWhenFilesOpenPaused) {
+  prefs_->setValue("PlayWhenOpened", false);
+  openAndStart(e01_);  // resumes a second before its end
+  ASSERT_TRUE(waitFor(pl::kPlayOpenedNotification, 2));
+  ASSERT_TRUE(waitFor(pl::kPlayStartedNotification, 2));
+  EXPECT_EQ(player().lastPlayedPath(), QUrl::fromLocalFile(e02_));
+  EXPECT_EQ(player().playerState(), engine::kStatePlaying);
+  EXPECT_TRUE(player().isHoldingPowerAssertion());
+}
+
+TEST_F(EpisodeSession, ANextEpisodeOpenedWhileStoppedLeavesItsStopAStop) {
+  pl::PlayListController& playList = pl::PlayListController::sharedPlayListController();
+  bookmarks_->remove(key(e01_));
+  openAndStart(e01_);
+  player().stop();
+  ASSERT_TRUE(waitFor(pl::kPlayFinalizedNotification));
+  // Stopped: the episode opens at once, no running playback has to stop.
+  playList.playNext(nullptr);
+  EXPECT_TRUE(playList.playNextOK());
+  EXPECT_FALSE(playList.requestingNextOrPrev());
+  ASSERT_TRUE(waitFor(pl::kPlayStartedNotification, 2));
+  EXPECT_EQ(player().lastPlayedPath(), QUrl::fromLocalFile(e02_));
+  EXPECT_EQ(player().playerState(), engine::kStatePlaying);  // a switch plays at once
+  EXPECT_TRUE(player().isHoldingPowerAssertion());
+  // So its stop is a stop: finalized, the machine may sleep again.
+  player().stop();
+  ASSERT_TRUE(waitFor(pl::kPlayFinalizedNotification, 2));
+  EXPECT_FALSE(player().isHoldingPowerAssertion());
+  EXPECT_EQ(player().autoPlayState(), 0);
+}
+
+TEST_F(EpisodeSession, AFileOpenedAfterTheEndIsNotReplacedByTheEndsNextEpisode) {
+  const QString e03 = folder_ + "/Show.S01E03.mkv";
+  ASSERT_TRUE(QFile::copy(testsupport::episodeClip(), e03));
+  bookmarks_->remove(key(e01_));
+  openAndStart(e01_);
+  // The engine reports the end; the user opens the second episode before
+  // the step the end queued for the main thread runs.
+  player().onEndOfFile();
+  player().loadFiles(QStringList{e02_}, true);
+  ASSERT_TRUE(waitFor(pl::kPlayOpenedNotification, 2));
+  ASSERT_TRUE(waitFor(pl::kPlayStartedNotification, 2));
+  QList<QUrl> opened;
+  for (const playertest::Posted& p : posted_) {
+    if (p.name == QLatin1String(pl::kPlayOpenedNotification))
+      opened << p.userInfo.value(pl::kPlayOpenedURLKey).toUrl();
+  }
+  EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(e01_), QUrl::fromLocalFile(e02_)}));
+  EXPECT_EQ(player().lastPlayedPath(), QUrl::fromLocalFile(e02_));
+  EXPECT_NE(player().playerState(), engine::kStateStopped);
+  EXPECT_NEAR(currentTime(player()), 3.0, 0.3);  // the user's open resumes
+  // The first played to its end: it starts from the beginning next time.
+  EXPECT_FALSE(bookmarks_->position(key(e01_)));
+  EXPECT_FALSE(pl::PlayListController::sharedPlayListController().requestingNextOrPrev());
+  EXPECT_FALSE(player().endOfFile());
+}
+
+TEST_F(PlayerSession, AFolderPlaysItsMediaFilesInNaturalOrderEachOnItsOwn) {
+  const QString folder =
+      folderOf(testsupport::episodeClip(), {"Part 10.mkv", "part 2.mkv", "Part 1.mkv"});
+  QFile notes(folder + "/notes.xyz");
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.close();
+  QDir().mkpath(folder + "/extras");
+  const QStringList order = {"Part 1.mkv", "part 2.mkv", "Part 10.mkv"};
+  // Each resumes from its own bookmark, five seconds before its end.
+  for (const QString& name : order) bookmarks_->setPosition(key(folder + "/" + name), 9.5);
+  prefs_->setValue("PlayWhenOpened", false);
+  player().setupKVO();
+  std::vector<double> lengths;
+  const auto lengthObserver = platform::NotificationCenter::defaultCenter().addObserver(
+      pl::kPlayInfoUpdatedNotification, &player(), [&](const platform::Notification& n) {
+        if (n.userInfo.value(pl::kPlayInfoUpdatedKeyPathKey) == "movieInfo.length") {
+          const double length =
+              n.userInfo.value(pl::kPlayInfoUpdatedChangeDictKey).toMap().value("new").toDouble();
+          if (length > 0) lengths.push_back(length);
+        }
+      });
+
+  // Without a window to show the picture, a file that is to play is started
+  // here, as the window would once its picture shows.
+  const auto starter = platform::NotificationCenter::defaultCenter().addObserver(
+      pl::kPlayStartedNotification, &player(), [this](const platform::Notification&) {
+        if (player().playerState() == engine::kStatePlaying) player().start();
+      });
+  player().loadFiles(QStringList{folder}, true);
+  ASSERT_TRUE(waitFor(pl::kPlayStartedNotification));
+  EXPECT_EQ(player().playerState(), engine::kStatePaused);  // the first opens as asked
+  player().start();
+  ASSERT_TRUE(waitFor(pl::kPlayFinalizedNotification, 1, 90)) << names().join(",").toStdString();
+  platform::NotificationCenter::defaultCenter().removeObserver(lengthObserver);
+  platform::NotificationCenter::defaultCenter().removeObserver(starter);
+
+  QList<QUrl> opened;
+  for (const playertest::Posted& p : posted_) {
+    if (p.name != QLatin1String(pl::kPlayOpenedNotification)) continue;
+    opened << p.userInfo.value(pl::kPlayOpenedURLKey).toUrl();
+    EXPECT_EQ(p.userInfo.value(pl::kPlayLastStoppedTimeKey).toDouble(), 9.5);
+  }
+  QList<QUrl> expected;
+  for (const QString& name : order) expected << QUrl::fromLocalFile(folder + "/" + name);
+  EXPECT_EQ(opened, expected);
+  QStringList perFile = {pl::kPlayOpenedNotification, pl::kPlayStartedNotification,
+                         pl::kPlayWillStopNotification, pl::kPlayStoppedNotification};
+  EXPECT_EQ(names(), perFile + perFile + perFile + QStringList{pl::kPlayFinalizedNotification});
+  // Each file's own model, and each played to its end: no bookmark left.
+  EXPECT_EQ(lengths.size(), 3u);
+  for (const QString& name : order) EXPECT_FALSE(bookmarks_->position(key(folder + "/" + name)));
+  EXPECT_TRUE(alerts_.texts.isEmpty()) << alerts_.texts.join("|").toStdString();
+  EXPECT_FALSE(logText().contains("Auto play next"));  // the list, not the episodes
+  EXPECT_FALSE(player().isHoldingPowerAssertion());
+
+  // A folder without media says so, and plays nothing.
+  const QString empty = home_.path() + "/empty";
+  QDir().mkpath(empty);
+  player().loadFiles(QStringList{empty}, true);
+  EXPECT_EQ(alerts_.texts, QStringList{"The folder has no media to play."});
+  EXPECT_EQ(player().playerState(), engine::kStateStopped);
+}
+
+TEST_F(PlayerSession, BookmarksOutsideTheMediaAreIgnored) {
+  const QString clip = testsupport::episodeClip();  // 10 s
+  struct Row {
+    const char* name;
+    double bookmark;
+    float startsAt;  // -1: from the beginning, no bookmark offered
+  } rows[] = {
+      {"far beyond any length", 1e20, -1},
+      {"beyond the file's end", 25.0, -1},
+      {"negative", -3.0, -1},
+      {"within the file", 8.0, 3.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bookmarks_->setPosition(key(clip), row.bookmark);
+    const int finalized = count(pl::kPlayFinalizedNotification);
+    openAndStart(clip);
+    const playertest::Posted* opened = last(pl::kPlayOpenedNotification);
+    ASSERT_NE(opened, nullptr);
+    if (row.startsAt < 0) {
+      EXPECT_LT(currentTime(player()), 1.0f);
+      EXPECT_FALSE(opened->userInfo.contains(pl::kPlayLastStoppedTimeKey));
+    } else {
+      EXPECT_NEAR(currentTime(player()), row.startsAt, 0.2);
+      EXPECT_EQ(opened->userInfo.value(pl::kPlayLastStoppedTimeKey).toDouble(), row.bookmark);
+    }
+    EXPECT_EQ(player().playerState(), engine::kStatePlaying);
+    player().core().performStop();  // not through stop: the bookmark stays
+    ASSERT_TRUE(waitFor(pl::kPlayFinalizedNotification, finalized + 1));
+  }
+  EXPECT_FALSE(logText().contains("Error parsing option start"));
 }
 
 TEST_F(PlayerSession, TheListWalkReportsWhatItCannotOpenAndPlaysTheRest) {

@@ -246,4 +246,23 @@ QString notMediaAtAll() {
   return path;
 }
 
+QString lateAudioHighBitRateClip() {
+  // Noise keeps the encoder at the asked-for rate; the audio input is shifted
+  // by 2.5 s, so its first packet follows about 8 MB of video.
+  return makeFixture("late_audio_1080p.mkv",
+                     {"-f",         "lavfi",
+                      "-i",         "testsrc2=size=1920x1080:rate=25,noise=alls=40:allf=t",
+                      "-itsoffset", "2.5",
+                      "-f",         "lavfi",
+                      "-i",         "sine=frequency=440:sample_rate=48000",
+                      "-map",       "0:v",
+                      "-map",       "1:a",
+                      "-t",         "4",
+                      "-c:v",       "libx264",
+                      "-preset",    "ultrafast",
+                      "-b:v",       "25M",
+                      "-pix_fmt",   "yuv420p",
+                      "-c:a",       "aac"});
+}
+
 }  // namespace testsupport

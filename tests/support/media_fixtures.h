@@ -61,4 +61,8 @@ QString videoOfSize(int width, int height);
 // command, then fails to open it.
 QString notMediaAtAll();
 
+// 4 seconds of 1080p H.264 at 25 Mbit/s (noise) whose AAC audio starts at
+// 2.5 s: the engine reads about 8 MB of video before the first sound.
+QString lateAudioHighBitRateClip();
+
 }  // namespace testsupport
