@@ -192,25 +192,35 @@ TEST_F(EngineSession, ANewFileWhilePlayingStopsTheOldOneFirstAndOnlyTheLastIsPla
   EXPECT_FALSE(core_->pendingMediaPath());
 }
 
-TEST_F(EngineSession, AFileThatOpensButNeverPlaysEndsAbnormally) {
-  core_->playMedia(testsupport::notMediaAtAll());
-  ASSERT_TRUE(waitFor("endOfFile")) << log_.events().join(",").toStdString();
-  EXPECT_EQ(log_.count("started"), 0);
-  core_->performStop();
-  ASSERT_TRUE(waitFor("stopped"));
-  const QVariantMap stop = delegate_.stopInfos().back();
-  EXPECT_FALSE(stop.value("PlayStoppedByForce").toBool());
-  EXPECT_EQ(stop.value("PlayStoppedAbnormal").toInt(), 1);
-  EXPECT_EQ(platform::eventCount("end_file_by_error"), 1);
+// A file that opens but never plays, an empty one and a missing one each end
+// by error, not by force, and the session plays the next file as usual.
+TEST_F(EngineSession, EachFileThatCannotPlayEndsAbnormallyAndTheSessionGoesOn) {
+  const struct {
+    const char* name;
+    QString path;
+  } rows[] = {
+      {"not media at all", testsupport::notMediaAtAll()},
+      {"empty", testsupport::zeroByteFile()},
+      {"missing", home_.path() + "/missing.mkv"},
+  };
+  int errorEnds = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    log_.clear();
+    core_->playMedia(row.path);
+    ASSERT_TRUE(waitFor("endOfFile")) << log_.events().join(",").toStdString();
+    EXPECT_EQ(log_.count("started"), 0);
+    core_->performStop();
+    ASSERT_TRUE(waitFor("stopped"));
+    const QVariantMap stop = delegate_.stopInfos().back();
+    EXPECT_FALSE(stop.value("PlayStoppedByForce").toBool());
+    EXPECT_EQ(stop.value("PlayStoppedAbnormal").toInt(), 1);
+    EXPECT_EQ(platform::eventCount("end_file_by_error"), ++errorEnds);
+  }
   EXPECT_TRUE(logText().contains("end file error: "));
-}
-
-TEST_F(EngineSession, AnEmptyFileEndsAbnormallyToo) {
-  core_->playMedia(testsupport::zeroByteFile());
-  ASSERT_TRUE(waitFor("endOfFile"));
-  core_->performStop();
-  ASSERT_TRUE(waitFor("stopped"));
-  EXPECT_EQ(delegate_.stopInfos().back().value("PlayStoppedAbnormal").toInt(), 1);
+  log_.clear();
+  playToStart(testsupport::videoOfSize(160, 120));
+  EXPECT_EQ(core_->state(), engine::kStatePlaying);
 }
 
 // What the model and the announced format say of each kind of file.
@@ -252,17 +262,6 @@ TEST_F(EngineSession, TheModelAndTheAnnouncedFormatOfEachKindOfFile) {
     core_->performStop();
     ASSERT_TRUE(waitFor("stopped"));
   }
-}
-
-TEST_F(EngineSession, AMissingFileIsReportedAndTheSessionGoesOn) {
-  core_->playMedia(home_.path() + "/missing.mkv");
-  ASSERT_TRUE(waitFor("endOfFile"));
-  core_->performStop();
-  ASSERT_TRUE(waitFor("stopped"));
-  EXPECT_EQ(delegate_.stopInfos().back().value("PlayStoppedAbnormal").toInt(), 1);
-  log_.clear();
-  playToStart(testsupport::videoOfSize(160, 120));
-  EXPECT_EQ(core_->state(), engine::kStatePlaying);
 }
 
 TEST_F(EngineSession, StartTimeIsTheCurrentTimeRightAfterOpening) {
