@@ -66,7 +66,9 @@ constexpr CharsetEntry kCatalogue[] = {
     {"Chinese Traditional (Big5)", 2563, "Chinese Traditional", "Big5", "iconv:BIG5",
      "glibc's iconv (ICU's Big5 lets some invalid pairs through)"},
     {"Chinese Traditional (Big5 HKSCS)", 2566, "Chinese Traditional", "Big5-HKSCS",
-     "icu:Big5-HKSCS", "ICU's Big5-HKSCS (the 2004 edition, a superset of the 1999 one)"},
+     "iconv:BIG5-HKSCS",
+     "glibc's iconv (the 2008 edition; ICU's maps 36 characters into the private-use area and "
+     "lacks the later additions)"},
     {"Chinese Traditional (EUC)", 2353, "Chinese Traditional", "EUC-TW", "icu:EUC-TW", nullptr},
     {"Chinese Traditional (Windows-950)", 1059, "Chinese Traditional", "windows-950",
      "icu:windows-950", nullptr},
@@ -95,7 +97,8 @@ constexpr CharsetEntry kCatalogue[] = {
     {"Japanese (Windows-932)", 1056, "Japanese", "Windows-31J", "icu:windows-31j", nullptr},
     {"Japanese (Mac)", 1, "Japanese", "x-mac-japanese", "icu:windows-31j",
      "code page 932 stands in, the nearest superset of the Shift_JIS on which Mac OS Japanese is "
-     "built"},
+     "built, with Mac OS's own single bytes (0x80 backslash, 0xA0, 0xFD-0xFF) read as Mac OS "
+     "reads them"},
 
     {"Korean (ISO 2022)", 2112, "Korean", "ISO-2022-KR", "icu:ISO-2022-KR", nullptr},
     {"Korean (EUC)", 2368, "Korean", "EUC-KR", "icu:EUC-KR", nullptr},
@@ -497,12 +500,61 @@ QString ianaNameForEncoding(EncodingId identifier) {
   return e ? QString::fromLatin1(e->ianaName) : QString();
 }
 
+// Mac OS Japanese is Shift_JIS with five single bytes of its own that code
+// page 932 leaves unassigned (Apple's encoder writes a backslash as 0x80):
+// read them as Mac OS does, and the rest as code page 932.
+static std::optional<QString> macJapaneseDecode(const QByteArray& bytes) {
+  QString text;
+  qsizetype runStart = 0;
+  const auto flush = [&](qsizetype end) {
+    if (end == runStart) return true;
+    const std::optional<QString> part =
+        icuDecode(bytes.mid(runStart, end - runStart), "windows-31j");
+    if (part) text += *part;
+    return part.has_value();
+  };
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+      ++i;  // a lead byte: its trail byte is not one of the five
+      continue;
+    }
+    char16_t mac = 0;
+    switch (byte) {
+      case 0x80:
+        mac = u'\\';
+        break;
+      case 0xA0:
+        mac = 0x00A0;
+        break;
+      case 0xFD:
+        mac = 0x00A9;
+        break;
+      case 0xFE:
+        mac = 0x2122;
+        break;
+      case 0xFF:
+        mac = 0x2026;
+        break;
+      default:
+        continue;
+    }
+    if (!flush(i)) return std::nullopt;
+    text += QChar(mac);
+    runStart = i + 1;
+  }
+  if (!flush(bytes.size())) return std::nullopt;
+  return text;
+}
+
 std::optional<QString> decodeText(const QByteArray& bytes, EncodingId identifier) {
   const CharsetEntry* e = entryForEncoding(identifier);
   if (!e) return std::nullopt;
   const std::string_view conv(e->converter);
   std::optional<QString> text;
-  if (conv.starts_with("icu:")) {
+  if (identifier == 1) {
+    text = macJapaneseDecode(bytes);
+  } else if (conv.starts_with("icu:")) {
     text = icuDecode(bytes, e->converter + 4);
   } else if (conv.starts_with("iconv:")) {
     text = iconvDecode(bytes, e->converter + 6);

@@ -492,9 +492,11 @@ TEST_F(PlayerSession, StepwiseChangesStayInTheirLimitsAndOutsideAPlaybackDoNothi
   player().setSpeed(3.0f);
   processEventsUntil([&] { return player().mediaInfo().playingInfo().speed() == 3.0f; });
   player().changeSpeedBy(0.1f);  // sends 3.1, the engine keeps 3
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
-  EXPECT_FLOAT_EQ(player().mediaInfo().playingInfo().speed(), 3.0f);
+  // The mute is queued behind it: once the model shows the mute, a speed the
+  // engine had taken would show too.
   EXPECT_TRUE(player().toggleMute());
+  ASSERT_TRUE(processEventsUntil([&] { return player().mediaInfo().playingInfo().mute(); }));
+  EXPECT_FLOAT_EQ(player().mediaInfo().playingInfo().speed(), 3.0f);
   EXPECT_FALSE(player().toggleMute());
   // A seek in mode 0 takes an absolute target and goes there relatively.
   player().togglePlayPause();

@@ -1,9 +1,15 @@
 #include "subtitles/charset_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <QProcess>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,6 +45,51 @@ QString sampleFor(const CharsetEntry& e) {
   return QStringLiteral("Größe, déjà vu, señor, garçon");
 }
 
+// The text in `charset` as written by a converter independent of ours:
+// glibc's iconv, or Perl's Encode for the Mac rows glibc lacks. None when
+// neither knows the charset.
+std::optional<QByteArray> independentlyEncoded(const QString& text, const CharsetEntry& e) {
+  static const std::map<std::string_view, const char*> kGlibcNames = {
+      {"windows-949", "CP949"},
+      {"windows-950", "CP950"},
+      {"x-mac-centraleurroman", "MAC-CENTRALEUROPE"},
+      {"x-mac-cyrillic", "MAC-CYRILLIC"},
+  };
+  static const std::map<std::string_view, const char*> kPerlNames = {
+      {"x-mac-arabic", "MacArabic"},           {"x-mac-chinesesimp", "MacChineseSimp"},
+      {"x-mac-chinesetrad", "MacChineseTrad"}, {"x-mac-greek", "MacGreek"},
+      {"x-mac-hebrew", "MacHebrew"},           {"x-mac-japanese", "MacJapanese"},
+      {"x-mac-korean", "MacKorean"},           {"x-mac-thai", "MacThai"},
+      {"x-mac-turkish", "MacTurkish"},
+  };
+  const std::string_view name(e.ianaName);
+  if (const auto perl = kPerlNames.find(name); perl != kPerlNames.end()) {
+    QProcess process;
+    process.start("perl", {"-MEncode", "-e",
+                           QStringLiteral("binmode STDIN; binmode STDOUT; local $/; "
+                                          "print encode('%1', decode('UTF-8', <STDIN>), "
+                                          "Encode::FB_CROAK)")
+                               .arg(perl->second)});
+    process.write(text.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) return std::nullopt;
+    return process.readAllStandardOutput();
+  }
+  const auto glibc = kGlibcNames.find(name);
+  const iconv_t cd = iconv_open(glibc != kGlibcNames.end() ? glibc->second : e.ianaName, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  QByteArray in = text.toUtf8();
+  QByteArray out(in.size() * 4 + 16, Qt::Uninitialized);
+  char* inAt = in.data();
+  char* outAt = out.data();
+  size_t inLeft = in.size(), outLeft = out.size();
+  const size_t result = iconv(cd, &inAt, &inLeft, &outAt, &outLeft);
+  iconv_close(cd);
+  if (result == static_cast<size_t>(-1)) return std::nullopt;
+  out.truncate(out.size() - static_cast<qsizetype>(outLeft));
+  return out;
+}
+
 class CatalogueRoundTrip : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(CatalogueRoundTrip, EncodesAndDecodesItsGroupsText) {
@@ -46,10 +97,16 @@ TEST_P(CatalogueRoundTrip, EncodesAndDecodesItsGroupsText) {
   const QString text = sampleFor(e);
   const auto bytes = encodeText(text, e.identifier);
   ASSERT_TRUE(bytes) << e.label;
-  EXPECT_NE(*bytes, text.toUtf8().left(0)) << e.label;
   const auto back = decodeText(*bytes, e.identifier);
   ASSERT_TRUE(back) << e.label;
   EXPECT_EQ(*back, text) << e.label;
+  // Our reading agrees with a converter that is not ours. Mac Celtic and Mac
+  // Vietnamese have none here (they are read as Mac OS Roman, see their notes).
+  if (e.identifier != 39 && e.identifier != 30) {
+    const auto theirs = independentlyEncoded(text, e);
+    ASSERT_TRUE(theirs) << e.label << ": no independent converter";
+    EXPECT_EQ(decodeText(*theirs, e.identifier).value_or("<none>"), text) << e.label;
+  }
   // The name leads back to the same row.
   EXPECT_EQ(encodingForIanaName(QString::fromLatin1(e.ianaName)), e.identifier) << e.label;
   EXPECT_EQ(subtitles::ianaNameForEncoding(e.identifier), QString::fromLatin1(e.ianaName));
@@ -103,26 +160,52 @@ TEST(CharsetCatalogue, UnderstandsTheUsualAliasesInAnyCase) {
 }
 
 TEST(CharsetCatalogue, DecodingIsStrict) {
-  EXPECT_FALSE(decodeText("\xC3\x28", 134217984));          // broken UTF-8
-  EXPECT_FALSE(decodeText("\xA1", 520));                    // unassigned in ISO-8859-8
-  EXPECT_FALSE(decodeText("\xA5", 515));                    // unassigned in ISO-8859-3
-  EXPECT_FALSE(decodeText("\xC2", 5));                      // unassigned in Mac OS Hebrew
-  EXPECT_FALSE(decodeText("\xA4\x40\xFF", 2563));           // a broken Big5 pair
+  EXPECT_FALSE(decodeText("\xC3\x28", 134217984));  // broken UTF-8
+  EXPECT_FALSE(decodeText("\xA1", 520));            // unassigned in ISO-8859-8
+  EXPECT_FALSE(decodeText("\xA5", 515));            // unassigned in ISO-8859-3
+  EXPECT_FALSE(decodeText("\xC2", 5));              // unassigned in Mac OS Hebrew
+  EXPECT_FALSE(decodeText("\xA4\x40\xFF", 2563));   // a broken Big5 pair
 }
 
-TEST(CharsetCatalogue, WindowsNineFourNineHoldsWhatEucKrLacks) {
-  const QString text = QStringLiteral("똠방각하");  // 똠 is a code page 949 extension
-  EXPECT_FALSE(encodeText(text, 2368));
-  const auto bytes = encodeText(text, 1058);
-  ASSERT_TRUE(bytes);
-  EXPECT_NE(decodeText(*bytes, 2368).value_or(QString()), text);
-  EXPECT_EQ(decodeText(*bytes, 1058), text);
-  EXPECT_EQ(decodeText(*bytes, 3), text);  // Mac Korean reads as 949
+// A superset holds what its subset lacks: the subset can neither write the
+// text nor read the superset's bytes as it; the superset (and the rows read
+// as it) reads them back.
+TEST(CharsetCatalogue, SupersetsHoldWhatTheirSubsetsLack) {
+  const struct {
+    const char* name;
+    QString text;
+    subtitles::EncodingId subset, superset;
+    bool subsetRefusesTheBytes;                      // else it reads something else
+    std::vector<subtitles::EncodingId> alsoReading;  // rows read as the superset
+  } rows[] = {
+      // 똠 is a code page 949 extension; Mac Korean is read as 949.
+      {"code page 949 over EUC-KR", QStringLiteral("똠방각하"), 2368, 1058, false, {3}},
+      {"Big5-HKSCS over Big5", QStringLiteral("佢哋喺度㗎"), 2563, 2566, true, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(encodeText(row.text, row.subset));
+    const auto bytes = encodeText(row.text, row.superset);
+    ASSERT_TRUE(bytes);
+    if (row.subsetRefusesTheBytes) {
+      EXPECT_FALSE(decodeText(*bytes, row.subset));
+    } else {
+      EXPECT_NE(decodeText(*bytes, row.subset).value_or(QString()), row.text);
+    }
+    EXPECT_EQ(decodeText(*bytes, row.superset), row.text);
+    for (const subtitles::EncodingId reader : row.alsoReading) {
+      EXPECT_EQ(decodeText(*bytes, reader), row.text) << reader;
+    }
+  }
 }
 
 TEST(CharsetCatalogue, ShiftJisKeepsTheBackslash) {
   EXPECT_EQ(decodeText("a\\Nb", 2561), QStringLiteral("a\\Nb"));
   EXPECT_EQ(decodeText("a\\Nb", 1056), QStringLiteral("a\\Nb"));
+  // Mac OS Japanese writes its backslash as 0x80 and has single bytes of its
+  // own at 0xFD..0xFF; 0x80 after a lead byte is that pair's trail byte (÷).
+  EXPECT_EQ(decodeText("a\\Nb\x80N\xFD\xFE\xFF\x81\x80", 1),
+            QStringLiteral("a\\Nb\\N\u00A9\u2122\u2026\u00F7"));
 }
 
 TEST(CharsetCatalogue, WindowsTwelveFiftyEightComesOutComposed) {
@@ -139,12 +222,22 @@ TEST(CharsetCatalogue, UnicodeByteOrderMarksAreDropped) {
   EXPECT_EQ(decodeText(QByteArray("\0\0\xFE\xFF\0\0\0o", 8), 402653440), QStringLiteral("o"));
 }
 
-TEST(CharsetCatalogue, BigFiveHkscsHoldsHongKongCharacters) {
-  const QString text = QStringLiteral("佢哋喺度㗎");
-  const auto bytes = encodeText(text, 2566);
-  ASSERT_TRUE(bytes);
-  EXPECT_FALSE(decodeText(*bytes, 2563));
-  EXPECT_EQ(decodeText(*bytes, 2566), text);
+// No private-use characters, and the 0x87 row of the 2008 edition.
+TEST(CharsetCatalogue, BigFiveHkscsGivesRealCharactersForTheWholeTable) {
+  const struct {
+    QByteArray bytes;
+    QString text;
+  } rows[] = {
+      {"\x87\x40", QStringLiteral("\u43F0")},
+      {"\x87\xA4", QStringLiteral("\u9F97")},
+      {"\x88\x40", QStringLiteral("\u31C0")},
+      {"\x88\x62", QStringLiteral("\u00CA\u0304")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes.toHex().toStdString());
+    EXPECT_EQ(decodeText(row.bytes, 2566).value_or("<none>"), row.text);
+    EXPECT_EQ(encodeText(row.text, 2566).value_or("<none>"), row.bytes);
+  }
 }
 
 TEST(CharsetCatalogue, EveryRowSaysHowItConverts) {

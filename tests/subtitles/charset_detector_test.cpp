@@ -1,5 +1,4 @@
 #include "platform/charset_detector.h"
-#include "subtitles/sub_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +9,15 @@
 
 #include "corpus.h"
 #include "subtitles/charset_catalogue.h"
+#include "subtitles/sub_converter.h"
 
 namespace {
 
 using platform::CharsetDetector;
 
 QByteArray encoded(const QString& text, const char* charset) {
-  const auto bytes = subtitles::encodeText(
-      text, subtitles::encodingForIanaName(QString::fromLatin1(charset)));
+  const auto bytes =
+      subtitles::encodeText(text, subtitles::encodingForIanaName(QString::fromLatin1(charset)));
   EXPECT_TRUE(bytes) << charset;
   return bytes.value_or(QByteArray());
 }
@@ -100,48 +100,101 @@ TEST(CharsetDetector, GarbageIsNotText) {
   EXPECT_TRUE(detect(QByteArray(4096, '\x01')).name.isEmpty());
 }
 
-TEST(CharsetDetector, EucKrIsReadAsCodePage949) {
-  const QString korean = srt({QStringLiteral("안녕하세요, 만나서 반갑습니다."),
-                              QStringLiteral("똠방각하께서 오셨습니다."),
-                              QStringLiteral("파일을 열 수 없습니다.")});
-  const QByteArray bytes = encoded(korean, "windows-949");
-  EXPECT_EQ(subtitles::encodingForIanaName(detect(bytes).name), 1058u);
-  expectReads(bytes, korean);
+// A text with a stray byte that no text holds is still text; only content
+// that is mostly binary is not.
+TEST(CharsetDetector, StrayControlBytesDoNotMakeATextBinary) {
+  const QString chinese = srt({QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。"),
+                               QStringLiteral("我们今天晚上去看电影吧，好不好？")});
+  QByteArray gbkWithSoh = encoded(chinese, "GBK");
+  gbkWithSoh.insert(gbkWithSoh.indexOf("\r\n\r\n"), '\x01');
+  QByteArray cyrillicWithNul = encoded(srt({QStringLiteral("Привет, как дела?")}), "windows-1251");
+  cyrillicWithNul.insert(cyrillicWithNul.indexOf("\r\n\r\n"), '\0');
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* charset;
+  } rows[] = {
+      {"UTF-8 ending in a NUL", kGerman.toUtf8() + QByteArray(1, '\0'), "UTF-8"},
+      {"ASCII with a NUL",
+       QByteArray("1\n00:00:01,000 --> 00:00:02,000\nHi") + QByteArray(1, '\0') + "\n", "UTF-8"},
+      {"GBK with one 0x01", gbkWithSoh, "GB18030"},
+      {"windows-1251 with one NUL", cyrillicWithNul, "windows-1251"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CharsetDetector d;
+    d.analyzeBytes(row.bytes);
+    EXPECT_EQ(d.MIMECharset(), row.charset) << d.explanation().toStdString();
+    EXPECT_GT(d.confidence(), 0.0f);
+    EXPECT_TRUE(d.explanation().startsWith("1 stray control byte(s) left out"))
+        << d.explanation().toStdString();
+  }
+  // Mostly binary: not text.
+  QByteArray binary = kGerman.toUtf8();
+  for (qsizetype i = 0; i < binary.size(); i += 8) binary[i] = '\x03';
+  EXPECT_TRUE(detect(binary).name.isEmpty());
 }
 
-TEST(CharsetDetector, ShiftJisIsReadAsCodePage932AndKeepsTheBackslash) {
-  const QString japanese = QStringLiteral(
-      "[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,ファイルを開けません\\N"
-      "もう一度試してください。\r\nDialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,"
-      "設定を保存しました。\\N次へ進みます。\r\n");
-  const QByteArray bytes = encoded(japanese, "Shift_JIS");
-  EXPECT_EQ(subtitles::encodingForIanaName(detect(bytes).name), 1056u);
-  expectReads(bytes, japanese);
+// Text in a legacy encoding is found and read back as written; where the
+// detector's answer is a subset, the superset is what reads it.
+TEST(CharsetDetector, EachEncodingIsFoundAndReadBack) {
+  const struct {
+    const char* name;
+    QString text;
+    const char* encoding;
+    subtitles::EncodingId readAs;  // the catalogue row of the answer; 0: any
+  } rows[] = {
+      {"EUC-KR is read as code page 949",
+       srt({QStringLiteral("안녕하세요, 만나서 반갑습니다."),
+            QStringLiteral("똠방각하께서 오셨습니다."), QStringLiteral("파일을 열 수 없습니다.")}),
+       "windows-949", 1058},
+      {"Shift_JIS is read as code page 932 and keeps the backslash",
+       QStringLiteral(
+           "[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
+           "ファイルを開けません\\Nもう一度試してください。\r\nDialogue: "
+           "0,0:00:03.00,0:00:04.00,Default,,0,0,0,,設定を保存しました。\\N次へ進みます。\r\n"),
+       "Shift_JIS", 1056},
+      // “quotes” and the euro sign live in 0x80..0x9F of windows-1252.
+      {"an ISO answer on a file with C1 bytes is read as the Windows page",
+       srt({QStringLiteral("„Größe“ kostet 10 € – wirklich?"),
+            QStringLiteral("Möchten Sie die Datei überschreiben?"),
+            QStringLiteral("Die Verbindung wurde unerwartet geschlossen.")}),
+       "windows-1252", 0},
+      {"Big5 that fails is read as HKSCS",
+       srt({QStringLiteral("佢哋喺度等緊你㗎，唔使驚。"), QStringLiteral("我哋今晚去睇戲啦。"),
+            QStringLiteral("呢個檔案打唔開。")}),
+       "Big5-HKSCS", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QByteArray bytes = encoded(row.text, row.encoding);
+    if (row.readAs != 0) {
+      EXPECT_EQ(subtitles::encodingForIanaName(detect(bytes).name), row.readAs);
+    }
+    expectReads(bytes, row.text);
+  }
 }
 
-TEST(CharsetDetector, AnIsoAnswerOnAFileWithC1BytesIsReadAsTheWindowsPage) {
-  // “quotes” and the euro sign live in 0x80..0x9F of windows-1252.
-  const QString text = srt({QStringLiteral("„Größe“ kostet 10 € – wirklich?"),
-                            QStringLiteral("Möchten Sie die Datei überschreiben?"),
-                            QStringLiteral("Die Verbindung wurde unerwartet geschlossen.")});
-  const QByteArray bytes = encoded(text, "windows-1252");
-  expectReads(bytes, text);
-}
-
-TEST(CharsetDetector, BigFiveThatFailsIsReadAsHkscs) {
-  const QString text = srt({QStringLiteral("佢哋喺度等緊你㗎，唔使驚。"),
-                            QStringLiteral("我哋今晚去睇戲啦。"),
-                            QStringLiteral("呢個檔案打唔開。")});
-  const QByteArray bytes = encoded(text, "Big5-HKSCS");
-  expectReads(bytes, text);
+// Characters of the 0x87 row and those another converter puts into the
+// private-use area come out as the characters they are.
+TEST(CharsetDetector, HkscsIsReadWithItsLaterAdditions) {
+  QByteArray bytes = encoded(srt({QStringLiteral("佢哋喺度等緊你㗎，唔使驚。")}), "Big5-HKSCS");
+  bytes += QByteArray("2\r\n00:00:04,000 --> 00:00:05,000\r\n\x87\xA4\x88\x40\xA7\x41\r\n");
+  const Result r = detect(bytes);
+  EXPECT_EQ(r.name, "Big5-HKSCS");
+  const auto text = subtitles::decodeText(bytes, subtitles::encodingForIanaName(r.name));
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->contains(QStringLiteral("\u9F97\u31C0"))) << text->toStdString();
 }
 
 TEST(CharsetDetector, IsoTwoThousandTwentyTwoByItsEscapes) {
-  const QString text = srt({QStringLiteral("ファイルを開けません。"), QStringLiteral("設定を保存しました。")});
+  const QString text =
+      srt({QStringLiteral("ファイルを開けません。"), QStringLiteral("設定を保存しました。")});
   const Result r = detect(encoded(text, "ISO-2022-JP"));
   EXPECT_EQ(r.name, "ISO-2022-JP");
   EXPECT_GT(r.confidence, 0.8f);
-  const QString korean = srt({QStringLiteral("안녕하세요"), QStringLiteral("파일을 열 수 없습니다.")});
+  const QString korean =
+      srt({QStringLiteral("안녕하세요"), QStringLiteral("파일을 열 수 없습니다.")});
   EXPECT_EQ(detect(encoded(korean, "ISO-2022-KR")).name, "ISO-2022-KR");
 }
 
@@ -207,10 +260,11 @@ TEST(CharsetDetectorCorpus, MeetsTheTargetsOnASample) {
   EXPECT_GE(threeCorrect / double(three), 0.90);
   EXPECT_LE(sureWrong / n, 0.01);
   EXPECT_LE(askedRight / n, 0.10);
-  std::printf("sample: %d files, correct %.1f %%, three cues %.1f %%, sure and wrong %.2f %%, "
-              "asked about a right answer %.2f %%\n",
-              int(files.size()), 100 * correct / n, 100.0 * threeCorrect / three,
-              100 * sureWrong / n, 100 * askedRight / n);
+  std::printf(
+      "sample: %d files, correct %.1f %%, three cues %.1f %%, sure and wrong %.2f %%, "
+      "asked about a right answer %.2f %%\n",
+      int(files.size()), 100 * correct / n, 100.0 * threeCorrect / three, 100 * sureWrong / n,
+      100 * askedRight / n);
 }
 
 }  // namespace

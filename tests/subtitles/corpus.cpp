@@ -21,25 +21,46 @@ struct LanguageSpec {
 // Western, Central European, Cyrillic groups have several languages.
 constexpr LanguageSpec kLanguages[] = {
     {"ar", "Arabic"},
-    {"lt", "Baltic"}, {"lv", "Baltic"}, {"et", "Baltic"},
-    {"ga", "Celtic"}, {"cy", "Celtic"}, {"gd", "Celtic"}, {"br", "Celtic"},
-    {"cs", "Central Europe"}, {"pl", "Central Europe"}, {"hu", "Central Europe"},
-    {"sk", "Central Europe"}, {"sl", "Central Europe"}, {"hr", "Central Europe"},
+    {"lt", "Baltic"},
+    {"lv", "Baltic"},
+    {"et", "Baltic"},
+    {"ga", "Celtic"},
+    {"cy", "Celtic"},
+    {"gd", "Celtic"},
+    {"br", "Celtic"},
+    {"cs", "Central Europe"},
+    {"pl", "Central Europe"},
+    {"hu", "Central Europe"},
+    {"sk", "Central Europe"},
+    {"sl", "Central Europe"},
+    {"hr", "Central Europe"},
     {"ro", "Central Europe"},
-    {"zh_CN", "Chinese Simplified"}, {"zh_TW", "Chinese Traditional"},
-    {"ru", "Cyrillic"}, {"uk", "Cyrillic"}, {"bg", "Cyrillic"}, {"be", "Cyrillic"},
-    {"sr", "Cyrillic"}, {"mk", "Cyrillic"},
+    {"zh_CN", "Chinese Simplified"},
+    {"zh_TW", "Chinese Traditional"},
+    {"ru", "Cyrillic"},
+    {"uk", "Cyrillic"},
+    {"bg", "Cyrillic"},
+    {"be", "Cyrillic"},
+    {"sr", "Cyrillic"},
+    {"mk", "Cyrillic"},
     {"el", "Greek"},
     {"he", "Hebrew"},
     {"ja", "Japanese"},
     {"ko", "Korean"},
-    {"eo", "South Europe"}, {"mt", "South Europe"},
+    {"eo", "South Europe"},
+    {"mt", "South Europe"},
     {"th", "Thai"},
     {"tr", "Turkish"},
     {"vi", "Vietnamese"},
-    {"de", "Western Europe"}, {"fr", "Western Europe"}, {"es", "Western Europe"},
-    {"it", "Western Europe"}, {"pt", "Western Europe"}, {"nl", "Western Europe"},
-    {"sv", "Western Europe"}, {"da", "Western Europe"}, {"fi", "Western Europe"},
+    {"de", "Western Europe"},
+    {"fr", "Western Europe"},
+    {"es", "Western Europe"},
+    {"it", "Western Europe"},
+    {"pt", "Western Europe"},
+    {"nl", "Western Europe"},
+    {"sv", "Western Europe"},
+    {"da", "Western Europe"},
+    {"fi", "Western Europe"},
     {"ca", "Western Europe"},
 };
 
@@ -53,9 +74,12 @@ QString unescape(const QString& s) {
   for (qsizetype i = 0; i < s.size(); ++i) {
     if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
       const QChar n = s[++i];
-      if (n == QLatin1Char('n')) out += QLatin1Char('\n');
-      else if (n == QLatin1Char('t')) out += QLatin1Char(' ');
-      else out += n;
+      if (n == QLatin1Char('n'))
+        out += QLatin1Char('\n');
+      else if (n == QLatin1Char('t'))
+        out += QLatin1Char(' ');
+      else
+        out += n;
     } else {
       out += s[i];
     }
@@ -172,12 +196,15 @@ QString makeSubtitle(const QStringList& lines, bool ass, bool crlf, std::mt19937
     out += QStringLiteral("[Script Info]") + nl + QStringLiteral("ScriptType: v4.00+") + nl +
            QStringLiteral("PlayResX: 384") + nl + QStringLiteral("PlayResY: 288") + nl + nl +
            QStringLiteral("[V4+ Styles]") + nl +
-           QStringLiteral("Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, "
-                          "Alignment, MarginL, MarginR, MarginV") + nl +
-           QStringLiteral("Style: Default,Arial,20,&H00FFFFFF,0,0,2,10,10,10") + nl + nl +
+           QStringLiteral(
+               "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, "
+               "Alignment, MarginL, MarginR, MarginV") +
+           nl + QStringLiteral("Style: Default,Arial,20,&H00FFFFFF,0,0,2,10,10,10") + nl + nl +
            QStringLiteral("[Events]") + nl +
-           QStringLiteral("Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
-                          "Effect, Text") + nl;
+           QStringLiteral(
+               "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+               "Effect, Text") +
+           nl;
   }
   for (int i = 0; i < lines.size(); ++i) {
     const int len = 1000 + int(rng() % 4000);
@@ -185,7 +212,8 @@ QString makeSubtitle(const QStringList& lines, bool ass, bool crlf, std::mt19937
       QString text = lines[i];
       text.replace(QLatin1Char('\n'), QStringLiteral("\\N"));
       out += QStringLiteral("Dialogue: 0,%1,%2,Default,,0,0,0,,%3")
-                 .arg(timeText(t, true), timeText(t + len, true), text) + nl;
+                 .arg(timeText(t, true), timeText(t + len, true), text) +
+             nl;
     } else {
       QString text = lines[i];
       text.replace(QLatin1Char('\n'), nl);
@@ -206,19 +234,21 @@ std::vector<File> generate(const std::vector<Language>& languages, const Options
     subtitles::EncodingId encoding;
     bool bom;
   };
-  const std::vector<Variant> unicode = {
-      {134217984, false}, {134217984, true}, {335544576, false}, {335544576, true},
-      {268435712, false}, {268435712, true}, {469762304, false}, {469762304, true},
-      {402653440, false}, {402653440, true}};
+  const std::vector<Variant> unicode = {{134217984, false}, {134217984, true},  {335544576, false},
+                                        {335544576, true},  {268435712, false}, {268435712, true},
+                                        {469762304, false}, {469762304, true},  {402653440, false},
+                                        {402653440, true}};
   int counter = 0;
   for (const Language& lang : languages) {
     std::vector<Variant> variants;
     if (options.anyFittingEncoding) {
       for (const auto& e : subtitles::charsetCatalogue()) {
-        if (QString::fromLatin1(e.group) != QLatin1String("Unicode")) variants.push_back({e.identifier, false});
+        if (QString::fromLatin1(e.group) != QLatin1String("Unicode"))
+          variants.push_back({e.identifier, false});
       }
     } else {
-      for (subtitles::EncodingId id : encodingsForGroup(lang.group)) variants.push_back({id, false});
+      for (subtitles::EncodingId id : encodingsForGroup(lang.group))
+        variants.push_back({id, false});
     }
     variants.insert(variants.end(), unicode.begin(), unicode.end());
     for (const Variant& v : variants) {
@@ -232,7 +262,8 @@ std::vector<File> generate(const std::vector<Language>& languages, const Options
       for (int k = 0; k < options.filesPerVariant; ++k, ++counter) {
         int cues = 3;
         if (counter % options.threeCueEvery != 0) {
-          std::uniform_real_distribution<double> logCues(std::log(3.0), std::log(double(options.maxCues)));
+          std::uniform_real_distribution<double> logCues(std::log(3.0),
+                                                         std::log(double(options.maxCues)));
           cues = int(std::lround(std::exp(logCues(rng))));
         }
         const bool ass = rng() % 2;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -31,14 +32,17 @@ class PlaybackSubtitlesTest : public ::testing::Test {
   SubConverter converter_;
 };
 
-const QByteArray kCue = "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xc3\xbc\xc3\x9f" "e\r\n\r\n";
+const QByteArray kCue =
+    "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xc3\xbc\xc3\x9f"
+    "e\r\n\r\n";
 
 TEST_F(PlaybackSubtitlesTest, OpeningConvertsTheMoviesSubtitles) {
   put("M.mkv", "");
   put("M.srt", kCue);
   put("M.idx", "");
   put("M.sub", "");
-  const auto result = subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, true, "auto");
+  const auto result =
+      subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, true, "auto");
   EXPECT_TRUE(result.searched);
   EXPECT_EQ(result.subCP, "UTF-8");
   EXPECT_EQ(result.textSubs, (QStringList{subs() + "/M.srt", movies_ + "/M.idx"}));
@@ -47,26 +51,67 @@ TEST_F(PlaybackSubtitlesTest, OpeningConvertsTheMoviesSubtitles) {
 TEST_F(PlaybackSubtitlesTest, OpeningWithoutASearchChangesNothing) {
   put("M.mkv", "");
   put("M.srt", kCue);
-  const auto result = subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, false, "auto");
+  const auto result =
+      subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, false, "auto");
   EXPECT_FALSE(result.searched);
   EXPECT_EQ(result.subCP, "auto");
   EXPECT_TRUE(result.textSubs.isEmpty());
 }
 
-TEST_F(PlaybackSubtitlesTest, WithNoCopyTheFirstDetectedCharsetBecomesSubCP) {
+// "Subs" cannot be made (read-only or full): the copies go to a private
+// temporary folder, removed with the work folder's copies.
+TEST_F(PlaybackSubtitlesTest, AnUnwritableConversionFolderFallsBackToAPrivateOne) {
   put("M.mkv", "");
-  put("M.srt", "Gr\xfc\xdf" "e, sagte er. M\xf6" "chten Sie \xfc" "berschreiben?\r\n");
-  converter_.setWorkDirectory(put("file", "") + "/below");  // no conversion folder
-  const auto result = subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, true, "auto");
-  EXPECT_TRUE(result.textSubs.isEmpty());
-  EXPECT_NE(result.subCP, "UTF-8");
-  EXPECT_FALSE(result.subCP.isEmpty());
+  put("M.srt",
+      "Gr\xfc\xdf"
+      "e, sagte er. M\xf6"
+      "chten Sie \xfc"
+      "berschreiben?\r\n");
+  converter_.setWorkDirectory(put("file", "") + "/below");  // no "Subs" can be made
+  const auto result =
+      subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, true, "auto");
+  ASSERT_EQ(result.textSubs.size(), 1);
+  const QFileInfo copy(result.textSubs.first());
+  EXPECT_TRUE(copy.absolutePath().startsWith(QDir::tempPath() + "/solvimedia-subs-"))
+      << copy.absoluteFilePath().toStdString();
+  EXPECT_EQ(QFileInfo(copy.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+            QFile::Permissions());
+  EXPECT_EQ(result.subCP, "UTF-8");
+  QFile f(copy.absoluteFilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()),
+            QStringLiteral("Grüße, sagte er. Möchten Sie überschreiben?\r\n"));
+  converter_.clearWorkDirectory();
+  EXPECT_FALSE(QFileInfo::exists(copy.absolutePath()));
+}
+
+// No copy can be written anywhere: the engine gets the original file, read
+// in its detected charset.
+TEST_F(PlaybackSubtitlesTest, WithNoCopyAnywhereTheOriginalIsLoadedInItsCharset) {
+  const QByteArray savedTmp = qgetenv("TMPDIR");
+  put("M.mkv", "");
+  const QString original = put("M.srt",
+                               "Gr\xfc\xdf"
+                               "e, sagte er. M\xf6"
+                               "chten Sie \xfc"
+                               "berschreiben?\r\n");
+  const QString file = put("file", "");
+  converter_.setWorkDirectory(file + "/below");
+  qputenv("TMPDIR", QFile::encodeName(file + "/below"));
+  const auto result =
+      subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, true, "auto");
+  qputenv("TMPDIR", savedTmp);
+  EXPECT_EQ(result.textSubs, QStringList{original});
+  // The charset the text is in, not the "auto" asked with.
+  EXPECT_EQ(result.subCP, "ISO-8859-1");
 }
 
 TEST_F(PlaybackSubtitlesTest, LoadingByExtension) {
-  EXPECT_EQ(subtitles::convertSubtitleForLoading(converter_, put("a.srt", kCue)), subs() + "/a.srt");
+  EXPECT_EQ(subtitles::convertSubtitleForLoading(converter_, put("a.srt", kCue)),
+            subs() + "/a.srt");
   // "SRT" is not "idx" nor "sub": detected as text too.
-  EXPECT_EQ(subtitles::convertSubtitleForLoading(converter_, put("b.SRT", kCue)), subs() + "/b.SRT");
+  EXPECT_EQ(subtitles::convertSubtitleForLoading(converter_, put("b.SRT", kCue)),
+            subs() + "/b.SRT");
   const QString idx = put("v.idx", "");
   EXPECT_FALSE(subtitles::convertSubtitleForLoading(converter_, idx));  // no v.sub yet
   const QString sub = put("v.sub", "");

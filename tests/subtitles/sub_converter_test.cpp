@@ -1,21 +1,23 @@
 #include "subtitles/sub_converter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <ostream>
-#include <string>
-
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cctype>
+#include <ostream>
+#include <string>
 
+#include "platform/preferences.h"
 #include "subtitles/charset_catalogue.h"
 #include "subtitles/charset_decision.h"
-#include "platform/preferences.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ using subtitles::SubConverter;
 const QString kSrt = QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\n%1\r\n\r\n");
 
 QByteArray encoded(const QString& text, const char* charset) {
-  const auto bytes = subtitles::encodeText(text, subtitles::encodingForIanaName(QString::fromLatin1(charset)));
+  const auto bytes =
+      subtitles::encodeText(text, subtitles::encodingForIanaName(QString::fromLatin1(charset)));
   EXPECT_TRUE(bytes) << charset;
   return bytes.value_or(QByteArray());
 }
@@ -66,8 +69,11 @@ class SubConverterTest : public ::testing::Test {
 };
 
 TEST_F(SubConverterTest, ShowFolderWithGbkUtf16AndAVobSubPair) {
-  const QString chinese = kSrt.arg(QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。我们今天晚上去看电影吧。"));
-  const QString ass = QStringLiteral("[Script Info]\r\nTitle: Überschrift\r\n\r\n[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Grüße aus Köln\\Nzweite Zeile\r\n");
+  const QString chinese = kSrt.arg(
+      QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。我们今天晚上去看电影吧。"));
+  const QString ass = QStringLiteral(
+      "[Script Info]\r\nTitle: Überschrift\r\n\r\n[Events]\r\nDialogue: "
+      "0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Grüße aus Köln\\Nzweite Zeile\r\n");
   put("Show.mkv", "not a movie");
   put("Show.srt", encoded(chinese, "GBK"));
   QByteArray utf16("\xFF\xFE", 2);
@@ -80,7 +86,8 @@ TEST_F(SubConverterTest, ShowFolderWithGbkUtf16AndAVobSubPair) {
   const SubCharsetMap map = converter_.getCPFromMoviePath(movies_ + "/Show.mkv", 1, &index);
   ASSERT_EQ(map.size(), 2);
   EXPECT_EQ(index, idx);
-  EXPECT_EQ(subtitles::encodingForIanaName(map.value(movies_ + "/Show.srt")), 1586u)  // GB18030 reads GBK
+  EXPECT_EQ(subtitles::encodingForIanaName(map.value(movies_ + "/Show.srt")),
+            1586u)  // GB18030 reads GBK
       << map.value(movies_ + "/Show.srt").toStdString();
   EXPECT_EQ(map.value(movies_ + "/show.ass"), "UTF-16LE");
 
@@ -116,7 +123,10 @@ TEST_F(SubConverterTest, TheLastIndexMetWins) {
   std::optional<QString> index;
   converter_.getCPFromMoviePath(movies_ + "/m.mkv", 1, &index);
   ASSERT_TRUE(index);
-  EXPECT_TRUE(*index == movies_ + "/m.idx" || *index == movies_ + "/m.cd2.idx");
+  // "Last" in the folder's own listing order, which the file system decides.
+  QString lastMet;
+  for (QDirIterator it(movies_, {"*.idx"}, QDir::Files); it.hasNext();) lastMet = it.next();
+  EXPECT_EQ(*index, lastMet);
   // Without an out-reference the index is not looked for at all.
   EXPECT_TRUE(converter_.getCPFromMoviePath(movies_ + "/m.mkv", 1).isEmpty());
 }
@@ -177,6 +187,37 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A movie without a name (".mp4") does not take every subtitle beside it.
+TEST_F(SubConverterTest, AMovieWithoutANameTakesOnlySubtitlesWithoutOne) {
+  put(".mp4", "");
+  put("Other.srt", kSrt.arg("Hello").toUtf8());
+  put(".srt", kSrt.arg("Hello").toUtf8());
+  const auto map = converter_.getCPFromMoviePath(movies_ + "/.mp4", subtitles::kSubNameRuleFuzzy);
+  EXPECT_EQ(map.keys(), QStringList{movies_ + "/.srt"});
+}
+
+// Stray control bytes: the file is detected and converted, the copy is
+// without them.
+TEST_F(SubConverterTest, StrayControlBytesAreLeftOutOfTheCopy) {
+  const QString german = kSrt.arg(QStringLiteral("Größere Änderungen wurden übernommen."));
+  const QString chinese =
+      kSrt.arg(QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。"));
+  QByteArray gbk = encoded(chinese, "GBK");
+  gbk.insert(gbk.indexOf("\r\n\r\n"), '\x01');
+  put("Movie.mkv", "");
+  put("Movie.de.srt", german.toUtf8() + QByteArray(1, '\0'));
+  put("Movie.zh.srt", gbk);
+  std::optional<QString> index;
+  const auto map = converter_.getCPFromMoviePath(movies_ + "/Movie.mkv", 1, &index);
+  EXPECT_EQ(map.value(movies_ + "/Movie.de.srt"), "UTF-8");
+  EXPECT_EQ(map.value(movies_ + "/Movie.zh.srt"), "GB18030");
+  const auto list = converter_.convertTextSubsAndEncodings(map, movies_ + "/Movie.mkv", index);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(*list, (QStringList{subs() + "/Movie.de.srt", subs() + "/Movie.zh.srt"}));
+  EXPECT_EQ(utf8At(subs() + "/Movie.de.srt"), german);
+  EXPECT_EQ(utf8At(subs() + "/Movie.zh.srt"), chinese);
+}
+
 TEST_F(SubConverterTest, ASubtitleInAFolderBelowIsNeverFound) {
   put("Movie.mkv", "");
   ASSERT_TRUE(QDir().mkpath(movies_ + "/Subs"));
@@ -220,16 +261,30 @@ TEST_F(SubConverterTest, EachFailureDropsOnlyItsOwnFile) {
   ASSERT_TRUE(QDir().mkpath(subs() + "/blocked.srt"));  // a folder where the copy would go
   const QString locked = put("locked.srt", "abc");
   QFile::setPermissions(locked, QFileDevice::Permissions());
-  const bool canReadLocked = access(locked.toUtf8().constData(), R_OK) == 0;  // root can
 
-  const auto list = converter_.convertTextSubsAndEncodings(
-      {{good, "UTF-8"}, {vanished, "UTF-8"}, {invalid, "UTF-8"}, {unknown, "x-no-such"},
-       {blocked, "UTF-8"}, {locked, "UTF-8"}, {movies_ + "/empty-name.srt", ""}},
-      {}, {});
-  ASSERT_TRUE(list);
-  QStringList expected{subs() + "/good.srt"};
-  if (canReadLocked) expected << subs() + "/locked.srt";
-  EXPECT_EQ(*list, expected);
+  const auto check = [&] {
+    const auto list = converter_.convertTextSubsAndEncodings({{good, "UTF-8"},
+                                                              {vanished, "UTF-8"},
+                                                              {invalid, "UTF-8"},
+                                                              {unknown, "x-no-such"},
+                                                              {blocked, "UTF-8"},
+                                                              {locked, "UTF-8"},
+                                                              {movies_ + "/empty-name.srt", ""}},
+                                                             {}, {});
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, QStringList{subs() + "/good.srt"});
+  };
+  if (::geteuid() == 0) {
+    // Root reads every file: the conversion runs as "nobody", in a process of
+    // its own, in folders it may write.
+    for (const QString& folder : {work_, subs(), temp_}) {
+      ::chmod(QFile::encodeName(folder).constData(), 0777);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(testsupport::runAsNobody(dir_.path(), check), ::testing::ExitedWithCode(0), "");
+  } else {
+    check();
+  }
 }
 
 TEST_F(SubConverterTest, AFiftyMegabyteGarbageFileDropsOnlyItself) {
@@ -246,12 +301,19 @@ TEST_F(SubConverterTest, AFiftyMegabyteGarbageFileDropsOnlyItself) {
   EXPECT_EQ(*list, QStringList{subs() + "/Movie.srt"});
 }
 
-TEST_F(SubConverterTest, AnUnwritableWorkFolderGivesNoList) {
+// An unwritable work folder sends the copies to a private temporary folder;
+// without a work folder nothing is converted.
+TEST_F(SubConverterTest, AnUnwritableWorkFolderFallsBackToAPrivateFolder) {
   const QString path = put("a.srt", kSrt.arg("x").toUtf8());
   const QString plain = put("plain-file", "");
   converter_.setWorkDirectory(plain + "/inside");  // no folder can be made below a file
-  EXPECT_FALSE(converter_.convertTextSubsAndEncodings({{path, "UTF-8"}}, {}, {}));
+  const auto list = converter_.convertTextSubsAndEncodings({{path, "UTF-8"}}, {}, {});
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1);
+  EXPECT_TRUE(list->first().startsWith(QDir::tempPath() + "/solvimedia-subs-"));
+  EXPECT_EQ(utf8At(list->first()), kSrt.arg("x"));
   converter_.setWorkDirectory(QString());
+  EXPECT_FALSE(QFile::exists(list->first()));
   EXPECT_FALSE(converter_.convertTextSubsAndEncodings({{path, "UTF-8"}}, {}, {}));
 }
 
@@ -301,7 +363,11 @@ class ScriptedQuestion final : public subtitles::CharsetQuestion {
 TEST_F(SubConverterTest, AnUnsureDetectionGoesThroughTheDelegate) {
   platform::Preferences prefs(dir_.path() + "/prefs.conf");
   subtitles::registerCharsetDefaults(prefs);
-  ScriptedQuestion question(1282);  // the user says windows-1251
+  // Anything short of certain is asked about.
+  prefs.setValue(subtitles::kTextSubCharsetConfidenceThreshKey, 0.99);
+  // The user answers with a charset no detector would offer for this text,
+  // so the answer is seen to be the one used.
+  ScriptedQuestion question(517);  // ISO-8859-5
   subtitles::CharsetDecider decider(prefs, question);
   converter_.setDelegate(&decider);
   ASSERT_EQ(converter_.delegate(), &decider);
@@ -309,12 +375,12 @@ TEST_F(SubConverterTest, AnUnsureDetectionGoesThroughTheDelegate) {
   // Three cues of Russian: too short for the detectors to be sure.
   const QString path = put("ru.srt", encoded(kSrt.arg(QStringLiteral("Да.")), "KOI8-R"));
   const auto name = converter_.getCPOfTextSubtitle(path);
-  ASSERT_TRUE(name);
-  if (question.asked) {
-    EXPECT_EQ(*name, "windows-1251");
-    EXPECT_EQ(question.lastPath, path);
-    EXPECT_LE(question.lastConfidence, 0.8f);
-  }
+  ASSERT_EQ(question.asked, 1);
+  EXPECT_EQ(question.lastPath, path);
+  EXPECT_FALSE(question.lastName.isEmpty());
+  EXPECT_NE(question.lastName, "ISO-8859-5");
+  EXPECT_LE(question.lastConfidence, 0.99f);
+  EXPECT_EQ(name, QString("ISO-8859-5"));
   // A certain detection is never asked about.
   question.asked = 0;
   EXPECT_EQ(converter_.getCPOfTextSubtitle(put("u.srt", kSrt.arg("Grüße").toUtf8())), "UTF-8");
@@ -324,7 +390,8 @@ TEST_F(SubConverterTest, AnUnsureDetectionGoesThroughTheDelegate) {
 TEST(CharsetDecision, AlgorithmB) {
   ScriptedQuestion question(1280);
   subtitles::CharsetDecisionSettings settings;  // 0.8, ask, no fallback
-  EXPECT_EQ(subtitles::decideCharset("a.srt", "windows-1252", 0.81f, settings, question), std::nullopt);
+  EXPECT_EQ(subtitles::decideCharset("a.srt", "windows-1252", 0.81f, settings, question),
+            std::nullopt);
   EXPECT_EQ(question.asked, 0);
   EXPECT_EQ(subtitles::decideCharset("a.srt", "windows-1252", 0.8f, settings, question),
             QString("windows-1252"));
@@ -336,7 +403,8 @@ TEST(CharsetDecision, AlgorithmB) {
 
   settings.manual = false;
   settings.fallback = 1586;
-  EXPECT_EQ(subtitles::decideCharset("a.srt", "Big5", 0.456f, settings, cancel), QString("GB18030"));
+  EXPECT_EQ(subtitles::decideCharset("a.srt", "Big5", 0.456f, settings, cancel),
+            QString("GB18030"));
   EXPECT_EQ(cancel.asked, 1);  // not asked again
   settings.fallback = subtitles::kNoEncoding;
   EXPECT_EQ(subtitles::decideCharset("a.srt", "Big5", 0.456f, settings, cancel), std::nullopt);
