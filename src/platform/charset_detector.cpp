@@ -11,7 +11,6 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -551,7 +550,7 @@ bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
   }
   if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return certain("UTF-16LE", "byte-order mark");
   if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return certain("UTF-16BE", "byte-order mark");
-  if (std::memchr(b, 0, size_t(n))) {
+  if (bytes.contains('\0')) {
     // UTF-32 or UTF-16 without a mark: the reading that gives line ends and
     // no NUL characters. Otherwise the NUL bytes are weighed below as stray
     // bytes of an 8-bit text.
@@ -584,7 +583,7 @@ bool CharsetDetector::Impl::decideAscii(const QByteArray& bytes) {
   const qsizetype n = bytes.size();
   bool high = false;
   for (qsizetype i = 0; i < n && !high; ++i) high = b[i] >= 0x80;
-  const bool esc = std::memchr(b, 0x1B, size_t(n)) != nullptr;
+  const bool esc = bytes.contains('\x1B');
   const char* why = nullptr;
   if (!high && !esc)
     why = "ASCII only";
