@@ -1,6 +1,8 @@
 // Thumbnail pipeline against what a user would otherwise run, in one run:
 //
-//  1. A 25-thumbnail sheet at 288x162 from a 1080p H.264 file (ThumbnailRetriever)
+//  1. A 25-thumbnail sheet at 288x162 from a 1080p H.264 file with a key frame
+//     every second, so that the 25 times are 25 distinct pictures for every
+//     side (ThumbnailRetriever)
 //     against 25 runs of ffmpegthumbnailer and 25 runs of the ffmpeg command
 //     line doing the same work as we do (input seeking to the key frame at or
 //     before the time, key frames only, one picture scaled and thrown away;
@@ -427,10 +429,10 @@ int main(int argc, char** argv) {
   const std::string cheap =
       makeMedia(folder, "bench_1080p_ultrafast.mp4", "testsrc2=size=1920x1080:rate=25:duration=120",
                 "-preset ultrafast -crf 30", "250");
-  const std::vector<int64_t> targets = sheetTargets(durationUs(hd));
+  const std::vector<int64_t> targets = sheetTargets(durationUs(dense));
   std::printf("1080p file: H.264 1920x1080 25 fps, 120 s, veryfast CRF 23, key frame every 10 s\n");
   std::printf("4K file:    H.264 3840x2160 5 fps, 60 s, veryfast CRF 23, key frame every 10 s\n");
-  std::printf("dense file: as the 1080p file, key frame every second (hover only)\n");
+  std::printf("dense file: as the 1080p file, key frame every second (the sheet, and hover)\n");
   std::printf("cheap file: as the 1080p file, ultrafast CRF 30 (hover only)\n\n");
 
   // Warm the page cache so every side reads from memory.
@@ -439,7 +441,7 @@ int main(int argc, char** argv) {
   std::vector<double> sheets;
   int frames = 0;
   double cpu = processCpuMs();
-  for (int i = 0; i < kSheetRepeats; ++i) sheets.push_back(sheetOnce(hd, &frames));
+  for (int i = 0; i < kSheetRepeats; ++i) sheets.push_back(sheetOnce(dense, &frames));
   const double sheetCpu = (processCpuMs() - cpu) / kSheetRepeats;
   const double sheet = median(sheets);
   std::vector<double> single, dual;
@@ -447,17 +449,17 @@ int main(int argc, char** argv) {
   double dualCpu = 0;
   for (int i = 0; i < kSheetRepeats; ++i) {
     cpu = processCpuMs();
-    single.push_back(limitLoop(hd, targets, 1));
+    single.push_back(limitLoop(dense, targets, 1));
     singleCpu += (processCpuMs() - cpu) / kSheetRepeats;
     cpu = processCpuMs();
-    dual.push_back(limitLoop(hd, targets, 2));
+    dual.push_back(limitLoop(dense, targets, 2));
     dualCpu += (processCpuMs() - cpu) / kSheetRepeats;
   }
   const double limit1 = median(single);
   const double limit2 = median(dual);
   const double limit = std::min(limit1, limit2);
-  const double thumbnailer = commandRuns("ffmpegthumbnailer", hd, targets, folder);
-  const double ffmpeg = commandRuns("ffmpeg", hd, targets, folder);
+  const double thumbnailer = commandRuns("ffmpegthumbnailer", dense, targets, folder);
+  const double ffmpeg = commandRuns("ffmpeg", dense, targets, folder);
 
   std::printf("Sheet of %d at %dx%d (median of %d runs)\n", kCount, kWidth, kHeight, kSheetRepeats);
   std::printf("  ThumbnailRetriever            %8.1f ms  (%d frames; CPU %.1f ms)\n", sheet, frames,
