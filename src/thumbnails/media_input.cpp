@@ -75,6 +75,9 @@ bool MediaInput::open(const std::string& path) {
   reorderUs_ = 0;
   const AVCodecID codec = format_->streams[streamIndex_]->codecpar->codec_id;
   mpegVideo_ = codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
+  // Transport and program streams seek by searching the file; most other
+  // containers keep an index of their key frames and seek by it.
+  indexedSeek_ = !mpegVideo_ && std::strcmp(name, "mpegts") != 0 && std::strcmp(name, "mpeg") != 0;
   packetsPerBlock_ = !std::strcmp(name, "mpegts") ? 2 : 1;
   return true;
 }
@@ -253,6 +256,13 @@ MediaInput::Scan MediaInput::scanKeyFrames(int32_t index, int64_t targetUs) {
     if (!place(block)) {
       fillBlock(*block);
       over = true;
+    } else if (indexedSeek_ &&
+               avformat_index_get_entries_count(format_->streams[streamIndex_]) > 0) {
+      // A seek by the index lands on the last key frame decoded at or before
+      // the target; any later one is decoded, so shown, after it. Reading on
+      // to the target would only cost time.
+      fillBlock(*block);
+      break;
     }
   }
   // At the end of the file the last I or P picture is shown last, one frame

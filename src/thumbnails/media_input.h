@@ -79,8 +79,9 @@ class MediaInput {
   int32_t rotation_ = 0;
   int64_t duration_ = 0;
   int packetsPerBlock_ = 1;
-  int64_t reorderUs_ = 0;   // the largest presentation delay after decoding seen, µs
-  bool mpegVideo_ = false;  // MPEG-1/2 video: key frames are checked in the picture header
+  int64_t reorderUs_ = 0;     // the largest presentation delay after decoding seen, µs
+  bool mpegVideo_ = false;    // MPEG-1/2 video: key frames are checked in the picture header
+  bool indexedSeek_ = false;  // seeks go by the container's index of key frames
 };
 
 }  // namespace thumbnails
