@@ -39,6 +39,9 @@ class Window : public PlaybackFrontEnd {
     controlUI_.attach(&player);
     player.setDisplayDelegateForCore(window_.rootView());
     window_.rootView()->setStartPlayback([&player] { player.start(); });
+    window_.rootView()->setIsPlaying(
+        [&player] { return player.playerState() == engine::kStatePlaying; });
+    player.setPauseChanged([this] { window_.rootView()->setPlayerWindowLevel(); });
     QObject::connect(&window_, &display::PlayerWindow::closing, [&player] {
       if (player.playerState() == engine::kStateStopped) {
         QCoreApplication::exit(0);
@@ -51,12 +54,10 @@ class Window : public PlaybackFrontEnd {
         player::kPlayOpenedNotification, &player, [this](const platform::Notification& n) {
           window_.setWindowTitle(titleFor(n.userInfo.value(player::kPlayOpenedURLKey).toUrl()));
         });
-    // Sound alone has no picture to size the window by: show it as it is.
     started_ = center.addObserver(
         player::kPlayStartedNotification, &player, [this](const platform::Notification& n) {
-          if (n.userInfo.value(player::kPlayStartedAudioOnlyKey).toBool() && !window_.isVisible()) {
-            window_.show();
-          }
+          window_.rootView()->playBackStarted(
+              n.userInfo.value(player::kPlayStartedAudioOnlyKey).toBool());
         });
     stopped_ = center.addObserver(player::kPlayStoppedNotification, &player,
                                   [this](const platform::Notification&) {
@@ -78,6 +79,8 @@ class Window : public PlaybackFrontEnd {
     center.removeObserver(finalized_);
     controlUI_.detach();
     player.setControlUI(nullptr);
+    player.setPauseChanged({});
+    window_.rootView()->setIsPlaying({});
     player.core().setApplicationHooks(nullptr);
     player.setDisplayDelegateForCore(nullptr);
   }

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "display/display_start.h"
 #include "display/frame_fitting.h"
 #include "display/full_screen_geometry.h"
 #include "display/window_geometry.h"
@@ -22,6 +23,9 @@ RootLayerView::RootLayerView(QWidget* parent) : QWidget(parent), dispView_(new Q
   setAutoFillBackground(true);
   dispView_->setPalette(black);
   dispView_->setAutoFillBackground(true);
+  // In full screen the window floats only while the application is active.
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+          [this] { setPlayerWindowLevel(); });
 }
 
 RootLayerView::~RootLayerView() {
@@ -39,6 +43,9 @@ std::unique_ptr<engine::EngineVideoView> RootLayerView::makeVideoView() {
 
 void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::VideoFormat&,
                                    bool lockRatio, float aspectRatio) {
+  // A placement that arrives after the playback stopped (a format announced
+  // just before the stop) would keep a view the engine is about to delete.
+  if (!displaying_) return;
   auto* video = static_cast<VideoView*>(view);
   video->setParent(this);
   // The window keeps the picture's shape unless it was unlocked.
@@ -99,13 +106,18 @@ void RootLayerView::coreControllerStop(engine::CoreController*) {
 void RootLayerView::playBackStopped() {
   firstDisplay_ = true;
   playbackFinalized_ = false;
-  setPlayerWindowLevel(false);
+  setPlayerWindowLevel();
 }
 
 void RootLayerView::setPlaybackFinalized() {
   playbackFinalized_ = true;
   if (fullScreenStatus_ != 0) toggleFullScreen();
   if (dispLayer_.fillScreen()) toggleFillScreen();
+  // A ratio, pan or zoom chosen for this playback does not carry over to
+  // an unrelated next one.
+  dispLayer_.setExternalAspectRatio(-1);
+  dispLayer_.setPositoinOffsetRatio({0, 0});
+  dispLayer_.setScaleRatio({1, 1});
 }
 
 void RootLayerView::prepareForStartingDisplay() {
@@ -134,11 +146,41 @@ void RootLayerView::prepareForStartingDisplay() {
     window->show();
     window->raise();
     window->activateWindow();
+    if (fullScreenStatus_ == 0 && prefs.boolForKey("StartByFullScreen")) toggleFullScreen();
     if (startPlayback_ && prefs.boolForKey("PlayWhenOpened")) {
       startPlayback_();
     }
+  } else {
+    prepareForLaterDisplay();
   }
   if (videoView_) videoView_->resizeWithOldSuperviewSize();
+}
+
+void RootLayerView::prepareForLaterDisplay() {
+  // The same playback announced a new format (its picture changed size or
+  // shape, or another video track): the window takes the new shape at the
+  // same diagonal, unless the user forced a ratio, which stays.
+  const double ratio =
+      laterDisplayFitRatio(dispLayer_.externalAspectRatio(), dispLayer_.originalAspectRatio());
+  const WindowGeometry geometry(dispLayer_, windowEnvironment());
+  if (fullScreenStatus_ == 0) {
+    window()->setGeometry(
+        geometry.calculateFrameFrom(window()->geometry(), ratio, fit_mode::kKeepDiagonalCentred)
+            .toRect());
+  } else {
+    // Leaving full screen returns to a window of the new shape.
+    rcBeforeFullScrn_ =
+        geometry.calculateFrameFrom(rcBeforeFullScrn_, ratio, fit_mode::kKeepDiagonalCentred)
+            .toRect();
+  }
+  if (videoView_) {
+    // The picture is rendered at the new format's own size and fitted to
+    // its new shape.
+    const engine::VideoFormat& format = dispLayer_.format();
+    videoView_->setAspectRatio(static_cast<float>(dispLayer_.aspectRatio()));
+    videoView_->adjustFrameByVideoSize(static_cast<std::int64_t>(format.width),
+                                       static_cast<std::int64_t>(format.height));
+  }
 }
 
 bool RootLayerView::toggleFillScreen() {
@@ -186,7 +228,7 @@ bool RootLayerView::toggleFullScreen() {
       window->raise();
       fullScreenStatus_ = 2;
     }
-    setPlayerWindowLevel(false);
+    setPlayerWindowLevel();
     return true;
   }
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -202,14 +244,28 @@ bool RootLayerView::toggleFullScreen() {
   }
   window->setGeometry(before.toRect());
   fullScreenStatus_ = 0;
-  setPlayerWindowLevel(false);
+  setPlayerWindowLevel();
   return true;
 }
 
-void RootLayerView::setPlayerWindowLevel(bool playing) {
+void RootLayerView::playBackStarted(bool audioOnly) {
+  setPlayerWindowLevel();
+  if (!audioOnly || !firstDisplay_ || fullScreenStatus_ != 0) return;
+  QWidget* window = this->window();
+  window->resize(kPlayerWindowMinSize.toSize());
+  if (QGuiApplication::applicationState() == Qt::ApplicationHidden) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void RootLayerView::setPlayerWindowLevel() {
   QWidget* window = this->window();
   const std::int64_t onTop = platform::Preferences::standard().integerForKey("OnTopMode");
-  const bool floating = fullScreenStatus_ != 0 ? window->isActiveWindow() || fullScreenStatus_ == 2
+  const bool playing = isPlaying_ && isPlaying_();
+  // Over a chosen screen the window must stay above the others to cover it.
+  const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  const bool floating = fullScreenStatus_ != 0 ? active || fullScreenStatus_ == 2
                                                : onTop == 1 || (onTop == 2 && playing);
   if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating) return;
   Qt::WindowFlags flags = window->windowFlags();

@@ -103,9 +103,17 @@ class RootLayerView : public QWidget,
   // 0 windowed, 1 the window manager's full screen, 2 over a chosen screen.
   int fullScreenStatus() const { return fullScreenStatus_; }
 
-  // The window floats above others while in full screen, or by "OnTopMode"
-  // (1 always, 2 while playing).
-  void setPlayerWindowLevel(bool playing);
+  // The window floats above others in full screen while the application is
+  // active, and windowed by "OnTopMode" (1 always, 2 while playing). Follows
+  // starts, stops, pauses, activation and full-screen changes.
+  void setPlayerWindowLevel();
+  // Whether the player is playing (not paused, not stopped); the window's
+  // level asks it. Unset: never playing.
+  void setIsPlaying(std::function<bool()> isPlaying) { isPlaying_ = std::move(isPlaying); }
+  // A playback started (the player's started notification). Sound alone
+  // has no picture to size the window by: the window takes its smallest
+  // content size and comes to the front.
+  void playBackStarted(bool audioOnly);
 
   // The window and its screens, for the window geometry.
   WindowEnvironment windowEnvironment() const;
@@ -123,17 +131,23 @@ class RootLayerView : public QWidget,
  private:
   // Sizes and shows the window for a newly announced video.
   void prepareForStartingDisplay();
+  // A later format of the same playback: the window and the rendering
+  // follow the new picture.
+  void prepareForLaterDisplay();
   // Hands the overlays' current pictures to the video view, once per turn
   // of the event loop however many changes came.
   void scheduleOverlayRefresh();
   void refreshOverlays();
 
   QWidget* dispView_;
-  VideoView* videoView_ = nullptr;  // owned by the engine session
-  DisplayLayer dispLayer_;          // main thread
+  // Owned by the engine session, which may delete it while it is still
+  // placed here.
+  QPointer<VideoView> videoView_;
+  DisplayLayer dispLayer_;  // main thread
   bool displaying_ = false;
   bool lockAspectRatio_ = true;  // resizing keeps the video's shape
   std::function<void()> startPlayback_;
+  std::function<bool()> isPlaying_;
   int fullScreenStatus_ = 0;
   QRect rcBeforeFullScrn_;
   bool firstDisplay_ = true;

@@ -94,6 +94,9 @@ class PlayerController : public engine::CoreControllerDelegate {
   void stop();
   void start() { core_->performStart(); }
   void togglePlayPause();
+  // Called on the main thread after togglePlayPause paused or resumed the
+  // playback (the window's level follows it).
+  void setPauseChanged(std::function<void()> changed) { pauseChanged_ = std::move(changed); }
   void frameStep() { core_->frameStep(1); }
   bool toggleMute();
   bool toggleFlip() { return core_->toggleFlip(); }
@@ -190,6 +193,7 @@ class PlayerController : public engine::CoreControllerDelegate {
   AppHooks defaultApp_;
   AppHooks* app_ = &defaultApp_;
   ControlUIHooks* controlUI_ = nullptr;
+  std::function<void()> pauseChanged_;
 
   std::optional<QUrl> lastPlayedPath_;
   std::optional<QUrl> lastPlayedPathPre_;

@@ -62,6 +62,7 @@ void PlayerController::togglePlayPause() {
     } else if (playerState() == engine::kStatePlaying) {
       enablePowerSave(false);
     }
+    if (pauseChanged_) pauseChanged_();
     return;
   }
   if (lastPlayedPath_) playMedia(*lastPlayedPath_);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "controls/control_ui_view.h"
@@ -369,6 +370,121 @@ TEST_F(PlayerWindowTest, TheNextFileOfAContinuousPlayKeepsTheWindowsSize) {
     window_.rootView()->playBackStopped();
     window_.rootView()->setPlaybackFinalized();
   }
+}
+
+TEST_F(PlayerWindowTest, APictureThatChangesShapeMidPlaybackReshapesTheWindowAndItsRendering) {
+  play(testsupport::sizeChangeClip());
+  // 640x360 first: the window at the picture's own size.
+  EXPECT_EQ(window_.size(), QSize(640, 360));
+  display::VideoView* view = window_.rootView()->videoView();
+  ASSERT_TRUE(processEventsUntil([&] { return view->currentFrame().size() == QSize(640, 360); }));
+
+  // Then 320x240 in the same playback: the window takes 4:3 at the same
+  // diagonal, and the frames are rendered at the new size, not scaled into
+  // the first picture's.
+  ASSERT_TRUE(
+      processEventsUntil([&] { return window_.rootView()->dispLayer().format().width == 320; },
+                         std::chrono::seconds(10)));
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs(window_.width() * 3 - window_.height() * 4) <= 8;
+  })) << window_.width()
+      << "x" << window_.height();
+  EXPECT_NEAR(std::hypot(window_.width(), window_.height()), std::hypot(640, 360), 3);
+  QImage frame;
+  EXPECT_TRUE(processEventsUntil([&] {
+    frame = view->currentFrame();
+    return frame.size() == QSize(320, 240);
+  })) << frame.width()
+      << "x" << frame.height();
+  // The picture fills the window's width: no bands left over from 16:9.
+  EXPECT_TRUE(processEventsUntil([&] { return view->width() >= window_.width() - 2; }))
+      << view->width() << " of " << window_.width();
+}
+
+TEST_F(PlayerWindowTest, TheWindowFloatsByOnTopModeWhilePlayingPausedAndStopped) {
+  testsupport::WindowManager windowManager;
+  display::RootLayerView* root = window_.rootView();
+  // As the application wires it: the player's state says whether it plays.
+  root->setIsPlaying([&] { return core_.state() == engine::kStatePlaying; });
+  struct Row {
+    const char* name;
+    int mode;
+    bool playing, paused, stopped;  // above the other windows?
+  } rows[] = {
+      {"0: never", 0, false, false, false},
+      {"1: always", 1, true, true, true},
+      {"2: while playing", 2, true, false, false},
+  };
+  auto above = [&] { return testsupport::netWmState(window_).contains("_NET_WM_STATE_ABOVE"); };
+  auto settlesAt = [&](bool want) {
+    return processEventsUntil([&] { return above() == want; }) &&
+           !processEventsUntil([&] { return above() != want; }, std::chrono::milliseconds(300));
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::Preferences::standard().setValue("OnTopMode", row.mode);
+    play(testsupport::quadrantClip());
+    root->playBackStarted(false);  // as the player's started notification says
+    ASSERT_EQ(core_.state(), engine::kStatePlaying);
+    EXPECT_TRUE(settlesAt(row.playing)) << "playing";
+
+    core_.togglePause();
+    root->setPlayerWindowLevel();  // as the player's pause hook does
+    EXPECT_TRUE(settlesAt(row.paused)) << "paused";
+
+    const int before = log_.count("stopped");
+    core_.performStop();
+    ASSERT_TRUE(processEventsUntil([&] { return log_.count("stopped") > before; }));
+    root->playBackStopped();
+    root->setPlaybackFinalized();
+    EXPECT_TRUE(settlesAt(row.stopped)) << "stopped";
+  }
+}
+
+TEST_F(PlayerWindowTest, SoundAloneShowsTheSmallestWindow) {
+  window_.resize(800, 600);
+  ASSERT_FALSE(window_.isVisible());
+  core_.playMedia(testsupport::audioOnlyClip());
+  ASSERT_TRUE(processEventsUntil([&] { return log_.count("started") > 0; }));
+  window_.rootView()->playBackStarted(true);  // as the player's started notification says
+  EXPECT_TRUE(window_.isVisible());
+  EXPECT_EQ(window_.size(), QSize(480, 360));
+}
+
+TEST_F(PlayerWindowTest, StartByFullScreenEntersFullScreenAtTheFirstPicture) {
+  testsupport::WindowManager windowManager;
+  platform::Preferences::standard().setValue("StartByFullScreen", true);
+  core_.playMedia(testsupport::quadrantClip());
+  ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->displaying(); }));
+  EXPECT_EQ(window_.rootView()->fullScreenStatus(), 1);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return testsupport::netWmState(window_).contains("_NET_WM_STATE_FULLSCREEN");
+  })) << testsupport::netWmState(window_).join(' ').toStdString();
+  // Leaving returns to the window the picture was given.
+  ASSERT_TRUE(window_.rootView()->toggleFullScreen());
+  EXPECT_TRUE(processEventsUntil([&] { return window_.size() == QSize(480, 360); }))
+      << window_.width() << "x" << window_.height();
+}
+
+TEST_F(PlayerWindowTest, AFinalizedPlaybackLeavesNoForcedRatioPanOrZoomToTheNext) {
+  display::RootLayerView* root = window_.rootView();
+  play(testsupport::quadrantClip());
+  root->dispLayer().setExternalAspectRatio(2.0);
+  root->dispLayer().setPositoinOffsetRatio({0.25, 0.1});
+  root->dispLayer().setScaleRatio({1.5, 1.5});
+  const int before = log_.count("stopped");
+  core_.performStop();
+  ASSERT_TRUE(processEventsUntil([&] { return log_.count("stopped") > before; }));
+  root->playBackStopped();
+  root->setPlaybackFinalized();
+  EXPECT_LE(root->dispLayer().externalAspectRatio(), 0);
+  EXPECT_EQ(root->dispLayer().positionOffsetRatio(), QPointF(0, 0));
+  EXPECT_EQ(root->dispLayer().scaleRatio(), QSizeF(1, 1));
+
+  // The next file is sized in its own 4:3, not in the 2:1 of the last one.
+  core_.playMedia(testsupport::quadrantClip());
+  ASSERT_TRUE(processEventsUntil([&] { return root->displaying(); }));
+  EXPECT_EQ(window_.size(), QSize(480, 360));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <vector>
 
 #include "platform/power_backend_dbus.h"
 #include "player_session.h"
@@ -538,6 +539,21 @@ TEST_F(PlayerSession, PlaybackKeepsTheMachineAwakeUntilPausedOrFinished) {
   EXPECT_FALSE(player().isHoldingPowerAssertion());
   EXPECT_EQ(screenSaver.callCount("UnInhibit"), 2);
   EXPECT_GE(screenSaver.callCount("SimulateUserActivity"), 2);
+}
+
+TEST_F(PlayerSession, PlayPauseTellsItsHookTheStateItLeft) {
+  // The window's level is set from the hook: it must see the new state.
+  std::vector<std::int32_t> seen;
+  player().setPauseChanged([&] { seen.push_back(player().playerState()); });
+  player().togglePlayPause();  // stopped, nothing to reopen: no change
+  EXPECT_TRUE(seen.empty());
+  openAndStart(testsupport::longClip());
+  player().togglePlayPause();
+  player().togglePlayPause();
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{engine::kStatePaused, engine::kStatePlaying}));
+  player().stop();
+  ASSERT_TRUE(waitFor(pl::kPlayFinalizedNotification));
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace

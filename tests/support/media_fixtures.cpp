@@ -150,6 +150,30 @@ QString videoOfSize(int width, int height) {
        "0.2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
 }
 
+QString sizeChangeClip() {
+  const QString path = fixtureFolder() + "/size_change.ts";
+  if (QFileInfo::exists(path)) return path;
+  auto part = [](const QString& name, const QString& size, const QString& seconds,
+                 const QString& offset) {
+    return makeFixture(name, {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-t",
+                              seconds, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                              "yuv420p", "-output_ts_offset", offset, "-f", "mpegts"});
+  };
+  // MPEG-TS parts joined byte for byte are one stream; the second part's
+  // times follow the first's, so it plays on without a jump.
+  const QString wide = part("size_change_wide.ts", "640x360", "1", "0");
+  const QString narrow = part("size_change_narrow.ts", "320x240", "8", "1");
+  QFile first(wide), second(narrow), out(path);
+  if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+      !out.open(QIODevice::WriteOnly)) {
+    ADD_FAILURE() << "cannot join the parts of " << path.toStdString();
+    return path;
+  }
+  out.write(first.readAll());
+  out.write(second.readAll());
+  return path;
+}
+
 QString mp3WithCoverArt() {
   return makeFixture("cover.mp3", {"-f",
                                    "lavfi",

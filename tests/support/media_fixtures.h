@@ -57,6 +57,10 @@ QString quadrantClip();
 // A short video of the given size (H.264, 0.2 s, no audio).
 QString videoOfSize(int width, int height);
 
+// One MPEG-TS H.264 stream whose picture changes size and shape within the
+// playback: 1 second of 640x360 (16:9), then 8 seconds of 320x240 (4:3).
+QString sizeChangeClip();
+
 // A file of bytes that are no media at all: the engine accepts the load
 // command, then fails to open it.
 QString notMediaAtAll();
