@@ -22,6 +22,7 @@
 
 #include "platform/file_names.h"
 #include "platform/file_problem.h"
+#include "platform/write_all.h"
 #include "thumbnails/diagnostics.h"
 #include "thumbnails/frame_listener.h"
 #include "thumbnails/thumbnail_retriever.h"
@@ -205,19 +206,7 @@ QString writeReplacing(const QByteArray& path, const QByteArray& bytes) {
   QByteArray temp = folder + "/.solvimedia-sheet-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return platform::reasonForErrno(errno);
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  int error = 0;
-  while (left > 0 && !error) {
-    const ssize_t written = ::write(fd, data, size_t(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = written < 0 ? errno : ENOSPC;
-    } else {
-      data += written;
-      left -= written;
-    }
-  }
+  int error = platform::writeAll(fd, bytes);
   // The mode a new file gets (mkstemp makes it private); an old file keeps its own.
   struct stat old {};
   mode_t mode = 0666;

@@ -17,6 +17,7 @@
 #include "platform/file_problem.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/write_all.h"
 
 namespace subtitles {
 namespace {
@@ -94,19 +95,7 @@ int writeUtf8(const QString& path, const QString& text) {
   const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   const QByteArray bytes = text.toUtf8();
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  int error = 0;
-  while (left > 0 && !error) {
-    const ssize_t written = ::write(fd, data, size_t(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = written < 0 ? errno : ENOSPC;
-    } else {
-      data += written;
-      left -= written;
-    }
-  }
+  int error = platform::writeAll(fd, bytes);
   if (::close(fd) != 0 && !error) error = errno;
   if (error) ::unlink(native.constData());
   return error;
