@@ -14,6 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using thumbnails_test::DiagnosticCapture;
 using thumbnails_test::FrameRecord;
+using thumbnails_test::kTimeCodedContainers;
 using thumbnails_test::Media;
 using thumbnails_test::mediaPath;
 using thumbnails_test::recordOf;
@@ -166,18 +167,8 @@ TEST(HintViewManagerTest, FrameIsTheKeyFrameAtOrBeforeTheRequest) {
 // On hover too, in every container: the picture is the last key frame at or
 // before the requested time, labelled with its own time.
 TEST(HintViewManagerTest, ThePictureIsAtOrBeforeTheRequestInEveryContainer) {
-  const struct {
-    const char* name;
-    Media media;
-    int64_t keyInterval;
-  } rows[] = {
-      {"mp4", Media::TimeCodedMp4, kSecond},
-      {"mkv", Media::TimeCodedMkv, kSecond},
-      {"mpeg-ts", Media::TimeCodedTs, 600000},
-      {"mpeg-ps", Media::TimeCodedPs, 600000},
-  };
   const int64_t requests[] = {300000, 5 * kSecond - 1, 5 * kSecond, 12600000, 19900000, 0};
-  for (const auto& row : rows) {
+  for (const auto& row : kTimeCodedContainers) {
     SCOPED_TRACE(row.name);
     FrameSink sink;
     HintViewManager manager;

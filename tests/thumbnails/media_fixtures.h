@@ -36,6 +36,20 @@ enum class Media {
   ThinPixels,        // H.264 MP4 320x240 with a sample aspect ratio of 1/100, 2 s
 };
 
+// The time-coded files of the containers whose seeking differs, with the
+// spacing of their key frames in microseconds.
+struct TimeCodedContainer {
+  const char* name;
+  Media media;
+  int64_t keyInterval;
+};
+inline constexpr TimeCodedContainer kTimeCodedContainers[] = {
+    {"mp4", Media::TimeCodedMp4, 1000000},
+    {"mkv", Media::TimeCodedMkv, 1000000},
+    {"mpeg-ts, starting at 1.6 s", Media::TimeCodedTs, 600000},
+    {"mpeg-ps", Media::TimeCodedPs, 600000},
+};
+
 // The frame number a time-coded picture shows, from its red component.
 int frameNumberOf(uint32_t rgba);
 

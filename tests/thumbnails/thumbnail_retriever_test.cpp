@@ -17,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using thumbnails_test::DiagnosticCapture;
 using thumbnails_test::FrameRecord;
+using thumbnails_test::kTimeCodedContainers;
 using thumbnails_test::Media;
 using thumbnails_test::mediaPath;
 using thumbnails_test::RecordingListener;
@@ -145,20 +146,10 @@ TEST(ThumbnailRetrieverTest, BatchesAcrossContainers) {
 // is its picture's own time from the start of the media. The pictures are
 // time-coded: frame n (at n × 0.2 s) has its own grey.
 TEST(ThumbnailRetrieverTest, EachPictureIsAtOrBeforeItsTargetAndCarriesItsOwnTime) {
-  const struct {
-    const char* name;
-    Media media;
-    int64_t keyInterval;
-  } rows[] = {
-      {"mp4", Media::TimeCodedMp4, kSecond},
-      {"mkv", Media::TimeCodedMkv, kSecond},
-      {"mpeg-ts, starting at 1.6 s", Media::TimeCodedTs, 600000},
-      {"mpeg-ps", Media::TimeCodedPs, 600000},
-  };
   // Targets 1.25 s apart: each meets a key frame of its own.
   constexpr int kCount = 16;
   constexpr int64_t kFrame = 200000;
-  for (const auto& row : rows) {
+  for (const auto& row : kTimeCodedContainers) {
     SCOPED_TRACE(row.name);
     const std::string path = mediaPath(row.media);
     MediaInput input;
