@@ -218,8 +218,14 @@ TEST_F(HostileInputs, ANameThatIsNotUtf8PlaysAndProbes) {
 
   // In the window too, when there is a display (alerts then go to the terminal).
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
+  // The software GL driver is unloaded at exit, and what it keeps then reads
+  // as a leak of an unknown module: no leak check for this run (the program's
+  // own leaks are checked by the probe and headless runs above).
+  const QByteArray asan = qgetenv("ASAN_OPTIONS");
+  qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
   const ProcessResult window = testsupport::runSolvimediaBytes(
       {"-LogMode", "NO", "-ScreenshotFolder", nativeOf(home_.path()) + "/shots", at});
+  qputenv("ASAN_OPTIONS", asan);
   EXPECT_EQ(window.status, 0) << window.err.toStdString();
   EXPECT_TRUE(window.out.contains("kZIDPlayStartedNotification")) << window.out.toStdString();
 }
