@@ -86,11 +86,14 @@ QString composed(const QString& text) {
 }
 
 // Encodings that glibc's iconv decodes better than ICU: ICU has no
-// ISO-8859-16 nor VISCII, lets invalid Big5 pairs through and leaves the
-// windows-1258 accents apart. The same choice as the subtitle catalogue's.
+// ISO-8859-16 nor VISCII, lets invalid Big5 pairs through, maps 36 HKSCS
+// characters into the private-use area and lacks the later HKSCS additions,
+// and leaves the windows-1258 accents apart. The same choice as the subtitle
+// catalogue's.
 bool decodedByIconv(const QString& iana) {
   return iana == QLatin1String("ISO-8859-16") || iana == QLatin1String("VISCII") ||
-         iana == QLatin1String("Big5") || iana == QLatin1String("windows-1258");
+         iana == QLatin1String("Big5") || iana == QLatin1String("Big5-HKSCS") ||
+         iana == QLatin1String("windows-1258");
 }
 
 std::optional<QString> decodeAs(const QByteArray& bytes, const QString& iana) {
@@ -428,6 +431,29 @@ constexpr const char* kMultiByte[] = {
     "GB18030", "Big5", "EUC-JP", "CP932", "windows-949", "EUC-TW",
 };
 
+// Bytes below 0x20 that no text holds (line ends, tab, form feed, the
+// ISO-2022 shifts and escape, and the old end-of-file mark are text).
+bool isStrayControl(unsigned char b) {
+  return b < 0x20 && b != '\n' && b != '\r' && b != '\t' && b != '\f' && b != 0x1B &&
+         b != 0x0B && b != 0x1A && b != 0x0E && b != 0x0F;
+}
+
+qsizetype strayControlCount(const QByteArray& bytes) {
+  return std::count_if(bytes.cbegin(), bytes.cend(),
+                       [](char c) { return isStrayControl(static_cast<unsigned char>(c)); });
+}
+
+// No byte of a multi-byte character of an ASCII-based encoding is below
+// 0x20, so taking these bytes out splits no character.
+QByteArray withoutStrayControls(const QByteArray& bytes) {
+  QByteArray out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    if (!isStrayControl(static_cast<unsigned char>(c))) out.append(c);
+  }
+  return out;
+}
+
 struct Candidate {
   QString name;
   QString sample;  // the interesting lines decoded
@@ -462,10 +488,12 @@ struct CharsetDetector::Impl {
   }
   QString name;
   float confidence = 0;
+  QString note;  // what was left out before the analysis
   QString explanation;
 
-  void decide(const QByteArray& bytes);
+  void decide(const QByteArray& raw);
   bool decideUnicode(const QByteArray& bytes);
+  bool decideAscii(const QByteArray& bytes);
 };
 
 CharsetDetector::CharsetDetector() : impl_(std::make_unique<Impl>()) {}
@@ -475,6 +503,7 @@ void CharsetDetector::reset() {
   impl_->name.clear();
   impl_->confidence = 0;
   impl_->explanation.clear();
+  impl_->note.clear();
 }
 
 bool CharsetDetector::analyzeContentsOfFile(const QString& path) {
@@ -499,7 +528,7 @@ void CharsetDetector::setExtraEncodings(const QStringList& names, Decoder decode
 
 QString CharsetDetector::MIMECharset() const { return impl_->name; }
 float CharsetDetector::confidence() const { return impl_->confidence; }
-QString CharsetDetector::explanation() const { return impl_->explanation; }
+QString CharsetDetector::explanation() const { return impl_->note + impl_->explanation; }
 
 bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -524,7 +553,11 @@ bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
   if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return certain("UTF-16BE", "byte-order mark");
   if (std::memchr(b, 0, size_t(n))) {
     // UTF-32 or UTF-16 without a mark: the reading that gives line ends and
-    // no NUL characters.
+    // no NUL characters. Otherwise the NUL bytes are weighed below as stray
+    // bytes of an 8-bit text.
+    // An 8-bit text with a stray NUL also decodes, its bytes paired: but
+    // then few of its line-feed bytes become line feeds.
+    const qsizetype lineFeedBytes = bytes.count('\n');
     int bestScore = -1;
     const char* best = nullptr;
     for (const char* candidate : {"UTF-32LE", "UTF-32BE", "UTF-16LE", "UTF-16BE"}) {
@@ -536,36 +569,45 @@ bool CharsetDetector::Impl::decideUnicode(const QByteArray& bytes) {
         best = candidate;
       }
     }
-    if (best && bestScore > 0) {
+    if (best && bestScore > 0 && bestScore * 2 >= lineFeedBytes) {
       name = QString::fromLatin1(best);
       confidence = 0.99f;
       explanation = QStringLiteral("zero bytes and line ends, no byte-order mark");
-    } else {
-      explanation = QStringLiteral("NUL bytes: not text");
+      return true;
     }
-    return true;
   }
-  // Control bytes that no text holds: not text.
-  qsizetype controls = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (b[i] < 0x20 && b[i] != '\n' && b[i] != '\r' && b[i] != '\t' && b[i] != '\f' &&
-        b[i] != 0x1B && b[i] != 0x0B && b[i] != 0x1A && b[i] != 0x0E && b[i] != 0x0F)
-      ++controls;
-  }
-  if (controls * 1000 > n) {
-    explanation = QStringLiteral("control bytes: not text");
-    return true;
-  }
-  bool high = false;
-  for (qsizetype i = 0; i < n && !high; ++i) high = b[i] >= 0x80;
-  bool esc = std::memchr(b, 0x1B, size_t(n)) != nullptr;
-  if (!high && !esc) return certain("UTF-8", "ASCII only");
-  if (high && decodeAs(bytes, QStringLiteral("UTF-8"))) return certain("UTF-8", "strict UTF-8");
   return false;
 }
 
-void CharsetDetector::Impl::decide(const QByteArray& bytes) {
-  if (decideUnicode(bytes)) return;
+bool CharsetDetector::Impl::decideAscii(const QByteArray& bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  bool high = false;
+  for (qsizetype i = 0; i < n && !high; ++i) high = b[i] >= 0x80;
+  const bool esc = std::memchr(b, 0x1B, size_t(n)) != nullptr;
+  const char* why = nullptr;
+  if (!high && !esc) why = "ASCII only";
+  else if (high && decodeAs(bytes, QStringLiteral("UTF-8"))) why = "strict UTF-8";
+  if (!why) return false;
+  name = QStringLiteral("UTF-8");
+  confidence = 1.0f;
+  explanation = QString::fromLatin1(why);
+  return true;
+}
+
+void CharsetDetector::Impl::decide(const QByteArray& raw) {
+  if (decideUnicode(raw)) return;
+  // Control bytes that no text holds: a few are stray bytes of a text (a NUL
+  // at the end, one 0x01 in a line) and are left out of the analysis; only
+  // content that is mostly binary is not text.
+  const qsizetype stray = strayControlCount(raw);
+  if (stray > 1 + raw.size() / 20) {
+    explanation = QStringLiteral("control bytes: not text");
+    return;
+  }
+  const QByteArray bytes = stray ? withoutStrayControls(raw) : raw;
+  if (stray) note = QStringLiteral("%1 stray control byte(s) left out; ").arg(stray);
+  if (decideAscii(bytes)) return;
   const bool c1 = hasC1Bytes(bytes);
 
   // Seven-bit ISO-2022 texts name themselves by their escape sequences.

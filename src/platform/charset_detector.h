@@ -8,8 +8,10 @@
 // - a byte-order mark, or strict UTF-8 with non-ASCII bytes, is certain (1.0);
 //   plain ASCII is UTF-8, certain as well; UTF-16 and UTF-32 without a mark
 //   are found by their zero bytes and line ends (0.99);
-// - a file with NUL or other control bytes that no text has is not text: no
-//   name, confidence 0;
+// - content that is mostly binary (more than one control byte that no text
+//   has per twenty bytes) is not text: no name, confidence 0; a few such
+//   stray bytes (a NUL at the end, one 0x01 in a line) are left out of the
+//   analysis, and the explanation says how many;
 // - otherwise uchardet names the encoding and ICU's detector gives a second,
 //   independent opinion. Both answers are read by the rules that make them
 //   decode right (EUC-KR as CP949, Shift_JIS as CP932, an ISO-8859 or TIS-620

@@ -66,7 +66,9 @@ constexpr CharsetEntry kCatalogue[] = {
     {"Chinese Traditional (Big5)", 2563, "Chinese Traditional", "Big5", "iconv:BIG5",
      "glibc's iconv (ICU's Big5 lets some invalid pairs through)"},
     {"Chinese Traditional (Big5 HKSCS)", 2566, "Chinese Traditional", "Big5-HKSCS",
-     "icu:Big5-HKSCS", "ICU's Big5-HKSCS (the 2004 edition, a superset of the 1999 one)"},
+     "iconv:BIG5-HKSCS",
+     "glibc's iconv (the 2008 edition; ICU's maps 36 characters into the private-use area and "
+     "lacks the later additions)"},
     {"Chinese Traditional (EUC)", 2353, "Chinese Traditional", "EUC-TW", "icu:EUC-TW", nullptr},
     {"Chinese Traditional (Windows-950)", 1059, "Chinese Traditional", "windows-950",
      "icu:windows-950", nullptr},

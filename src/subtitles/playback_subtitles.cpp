@@ -16,6 +16,14 @@ PlaybackSubtitles prepareSubtitlesForPlayback(SubConverter& converter, const QSt
   if (!map.isEmpty() || index) list = converter.convertTextSubsAndEncodings(map, moviePath, index);
   if (list && !list->isEmpty()) {
     result.textSubs = *list;
+    // A file of which no UTF-8 copy could be written is listed as it is: the
+    // engine reads it in its own charset.
+    for (const QString& path : *list) {
+      if (const QString charset = map.value(path); !charset.isEmpty()) {
+        result.subCP = charset;
+        break;
+      }
+    }
   } else if (!map.isEmpty() && !map.first().isEmpty()) {
     result.subCP = map.first();
   }

@@ -1,8 +1,12 @@
 #include "subtitles/sub_converter.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <QDir>
@@ -10,6 +14,8 @@
 #include <QFileInfo>
 
 #include "platform/charset_detector.h"
+#include "platform/file_problem.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 namespace subtitles {
@@ -62,11 +68,57 @@ bool existsAt(const QString& path) {
   return stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-bool writeUtf8(const QString& path, const QString& text) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+// Control characters that no subtitle holds (a NUL at the end of the file, a
+// stray 0x01): the detector let them pass as stray bytes; the copy for the
+// engine leaves them out.
+QString withoutStrayControls(QString text) {
+  text.removeIf([](QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 && u != '\n' && u != '\r' && u != '\t' && u != '\f';
+  });
+  return text;
+}
+
+// Writes the text as UTF-8; 0, or the errno of the failure (a partial file
+// is removed).
+int writeUtf8(const QString& path, const QString& text) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
   const QByteArray bytes = text.toUtf8();
-  return file.write(bytes) == bytes.size() && file.flush();
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  int error = 0;
+  while (left > 0 && !error) {
+    const ssize_t written = ::write(fd, data, size_t(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : ENOSPC;
+    } else {
+      data += written;
+      left -= written;
+    }
+  }
+  if (::close(fd) != 0 && !error) error = errno;
+  if (error) ::unlink(native.constData());
+  return error;
+}
+
+// Failures of the folder rather than of one name in it.
+bool isFolderProblem(int error) {
+  return error == EROFS || error == EACCES || error == EPERM || error == ENOSPC ||
+         error == EDQUOT || error == EFBIG || error == EIO || error == ENOENT;
+}
+
+// Makes `folder` a folder (a plain file in its place is removed); 0 or errno.
+int makeFolder(const QString& folder) {
+  const Kind kind = kindAt(folder);
+  if (kind == Kind::Folder) return 0;
+  if (kind == Kind::File || kind == Kind::Other) QFile::remove(folder);
+  if (QDir().mkpath(folder)) return 0;
+  // mkpath does not tell why; one mkdir of the last component does.
+  const QByteArray native = QFile::encodeName(folder);
+  return ::mkdir(native.constData(), 0777) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -91,8 +143,33 @@ SubConverter::SubConverter()
 }
 
 SubConverter::~SubConverter() {
+  removeFallbackDirectory();
   std::lock_guard lock(detectorMutex_);
   detector_.reset();
+}
+
+QString SubConverter::fallbackDirectory() {
+  if (!fallbackDirectory_.isEmpty() && kindAt(fallbackDirectory_) == Kind::Folder) {
+    return fallbackDirectory_;
+  }
+  // Private to this user (mkdtemp makes it 0700), removed with the copies.
+  // (The temporary path is empty when $TMPDIR names nothing.)
+  const QString temp = QDir::tempPath();
+  QByteArray pattern = QFile::encodeName(temp) + "/solvimedia-subs-XXXXXX";
+  if (temp.isEmpty() || !::mkdtemp(pattern.data())) {
+    SV_LOG_ERROR("No subtitle copy can be written: %@ cannot hold a private folder (%@)",
+                 temp, platform::reasonForErrno(temp.isEmpty() ? ENOENT : errno));
+    fallbackDirectory_.clear();
+    return {};
+  }
+  fallbackDirectory_ = QFile::decodeName(pattern);
+  return fallbackDirectory_;
+}
+
+void SubConverter::removeFallbackDirectory() {
+  if (fallbackDirectory_.isEmpty()) return;
+  QDir(fallbackDirectory_).removeRecursively();
+  fallbackDirectory_.clear();
 }
 
 void SubConverter::setWorkDirectory(const QString& path) {
@@ -106,6 +183,7 @@ QString SubConverter::conversionDirectory() const {
 }
 
 void SubConverter::clearWorkDirectory() {
+  removeFallbackDirectory();
   const QString folder = conversionDirectory();
   if (folder.isEmpty()) return;
   if (kindAt(folder) == Kind::Folder) {
@@ -167,7 +245,11 @@ SubCharsetMap SubConverter::getCPFromMoviePath(const QString& moviePath, int nam
     bool keep = false;
     switch (nameRule) {
       case kSubNameRuleExact: keep = entryKey == movieKey; break;
-      case kSubNameRuleFuzzy: keep = entryKey.contains(movieKey); break;
+      // Every name contains the empty one: a movie without a name (".mp4")
+      // takes only the subtitles without one.
+      case kSubNameRuleFuzzy:
+        keep = movieKey.isEmpty() ? entryKey.isEmpty() : entryKey.contains(movieKey);
+        break;
       case kSubNameRuleAll: keep = true; break;
       default: keep = false; break;
     }
@@ -194,14 +276,38 @@ std::optional<QString> SubConverter::readContentsFromSubFile(const QString& path
   return decodeText(bytes, encoding);
 }
 
+// The copy of `path` in `folder`: its name with commas made underscores,
+// numbered when a file of that name is there already.
+static QString copyPathIn(const QString& folder, const QString& path) {
+  QString target =
+      folder + QLatin1Char('/') + lastComponent(path).replace(QLatin1Char(','), QLatin1Char('_'));
+  if (kindAt(target) != Kind::File) return target;
+  const QString base = pathWithoutExtension(target);
+  const QString ext = extensionOf(lastComponent(target));
+  for (long i = 0;; ++i) {
+    const QString candidate =
+        base + QLatin1Char('.') + QString::number(i) + QLatin1Char('.') + ext;
+    const Kind k = kindAt(candidate);
+    if (k == Kind::None || k == Kind::Folder) return candidate;
+  }
+}
+
 std::optional<QStringList> SubConverter::convertTextSubsAndEncodings(
     const SubCharsetMap& subs, const std::optional<QString>& movieFile,
     const std::optional<QString>& vobFile) {
-  if (workDirectory_.isEmpty()) return std::nullopt;
-  const QString folder = conversionDirectory();
-  const Kind kind = kindAt(folder);
-  if (kind == Kind::File || kind == Kind::Other) QFile::remove(folder);
-  if (kindAt(folder) != Kind::Folder && !QDir().mkpath(folder)) return std::nullopt;
+  const bool chosen = !chosenConversionDirectory_.isEmpty();
+  if (!chosen && workDirectory_.isEmpty()) return std::nullopt;
+  QString folder = chosen ? chosenConversionDirectory_ : conversionDirectory();
+  if (const int error = makeFolder(folder)) {
+    // A folder the user named is not replaced by another one.
+    if (chosen) return std::nullopt;
+    const QString fallback = fallbackDirectory();
+    if (!fallback.isEmpty()) {
+      SV_LOG_INFO("Subtitle copies go to %@: %@ cannot be made (%@)", fallback, folder,
+                  platform::reasonForErrno(error));
+    }
+    folder = fallback;
+  }
 
   QStringList list;
   for (auto it = subs.cbegin(); it != subs.cend(); ++it) {
@@ -211,26 +317,42 @@ std::optional<QStringList> SubConverter::convertTextSubsAndEncodings(
     EncodingId encoding = encodingForIanaName(charset);
     if (encoding == kNoEncoding) continue;
 
-    QString target = folder + QLatin1Char('/') + lastComponent(path).replace(QLatin1Char(','), QLatin1Char('_'));
-    if (kindAt(target) == Kind::File) {
-      const QString base = pathWithoutExtension(target);
-      const QString ext = extensionOf(lastComponent(target));
-      for (long i = 0;; ++i) {
-        const QString candidate = base + QLatin1Char('.') + QString::number(i) + QLatin1Char('.') + ext;
-        const Kind k = kindAt(candidate);
-        if (k == Kind::None || k == Kind::Folder) {
-          target = candidate;
-          break;
-        }
-      }
-    }
-
     // EUC-KR and Mac OS Korean are read as code page 949, their superset.
     if (encoding == 2368 || encoding == 3) encoding = 1058;
     auto text = readContentsFromSubFile(path, movieFile, encoding);
     if (!text && encoding == 2563) text = readContentsFromSubFile(path, movieFile, 2566);
     if (!text) continue;
-    if (writeUtf8(target, *text)) list << target;
+    const QString utf8 = withoutStrayControls(*text);
+
+    int error = folder.isEmpty() ? ENOENT : 0;
+    if (!folder.isEmpty()) {
+      const QString target = copyPathIn(folder, path);
+      error = writeUtf8(target, utf8);
+      if (!error) {
+        list << target;
+        continue;
+      }
+    }
+    if (chosen || !isFolderProblem(error)) continue;
+    // The folder is read-only or full: a private folder elsewhere, once.
+    if (folder != fallbackDirectory_) {
+      const QString fallback = fallbackDirectory();
+      if (!fallback.isEmpty()) {
+        SV_LOG_INFO("Subtitle copies go to %@: %@ cannot be written (%@)", fallback, folder,
+                    platform::reasonForErrno(error));
+        folder = fallback;
+        const QString target = copyPathIn(folder, path);
+        error = writeUtf8(target, utf8);
+        if (!error) {
+          list << target;
+          continue;
+        }
+      }
+    }
+    // No copy can be written anywhere: the engine gets the file as it is.
+    SV_LOG_ERROR("No UTF-8 copy of %@ can be written (%@): the file is loaded as it is", path,
+                 platform::reasonForErrno(error));
+    list << path;
   }
 
   if (vobFile && !vobFile->isEmpty()) {
@@ -244,7 +366,10 @@ std::optional<QString> SubConverter::mergeSubtitle(const QString& newSubPath,
                                                    const QString& currentSubName) {
   const QString folder = conversionDirectory();
   if (folder.isEmpty() || currentSubName.isEmpty()) return std::nullopt;
-  const QString current = folder + QLatin1Char('/') + currentSubName;
+  QString current = folder + QLatin1Char('/') + currentSubName;
+  // The copy may have gone to the private folder when "Subs" was not writable.
+  if (kindAt(current) != Kind::File && !fallbackDirectory_.isEmpty())
+    current = fallbackDirectory_ + QLatin1Char('/') + currentSubName;
   if (kindAt(current) != Kind::File) return std::nullopt;
 
   const auto charset = getCPOfTextSubtitle(newSubPath);
@@ -264,7 +389,7 @@ std::optional<QString> SubConverter::mergeSubtitle(const QString& newSubPath,
                               .arg(withoutExtension(newName), withoutExtension(currentSubName),
                                    extensionOf(newName));
   const QString outPath = outFolder + QLatin1Char('/') + outName;
-  if (!writeUtf8(outPath, merged)) return std::nullopt;
+  if (writeUtf8(outPath, merged) != 0) return std::nullopt;
   return outPath;
 }
 

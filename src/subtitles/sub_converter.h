@@ -4,7 +4,8 @@
 // "Subs" of the work folder, and merges two subtitle files.
 //
 // It works on paths, never on open files, and reports nothing but results:
-// every failure means no result for that file. Nothing is logged.
+// every failure means no result for that file. Only the fall-back of the
+// copies to a private temporary folder is logged.
 //
 // Threads: every operation runs synchronously on the calling thread. The
 // detector is the only shared state; it is used under its lock from analysis
@@ -68,7 +69,8 @@ class SubConverter {
   QString workDirectory() const { return workDirectory_; }
   // The work folder's "Subs"; empty without a work folder.
   QString conversionDirectory() const;
-  // Deletes the conversion folder with everything in it; errors are ignored.
+  // Deletes the conversion folder with everything in it, and the private
+  // folder copies fell back to; errors are ignored.
   void clearWorkDirectory();
 
   // The charset of one text subtitle file, or nothing.
@@ -81,8 +83,12 @@ class SubConverter {
                                    std::optional<QString>* vobSubIndex = nullptr);
 
   // UTF-8 copies of the map's files in map order, then the index
-  // when its ".sub" exists. Nothing without a work folder or when the
-  // conversion folder cannot be made.
+  // when its ".sub" exists. Nothing without a work folder (or a chosen
+  // conversion folder). When the conversion folder cannot be made or written
+  // (read-only, full), the copies go to a private temporary folder instead,
+  // and the log says so; a file of which no copy can be written anywhere is
+  // listed as it is. A chosen folder that cannot be made gives nothing, and
+  // copies that cannot be written there are left out.
   std::optional<QStringList> convertTextSubsAndEncodings(const SubCharsetMap& subs,
                                                          const std::optional<QString>& movieFile,
                                                          const std::optional<QString>& vobFile);
@@ -100,16 +106,27 @@ class SubConverter {
   SubConverterDelegate* delegate() const { return delegate_; }
   void setDelegate(SubConverterDelegate* delegate) { delegate_ = delegate; }
 
+  // Where the copies go instead of the work folder's "Subs" (the
+  // "--find-subtitles --convert DIR" folder); empty: "Subs". It is never
+  // cleared: files in it are never replaced, copies get numbered names.
+  void setConversionDirectory(const QString& path) { chosenConversionDirectory_ = path; }
+
   // Where merged files go; the user's temporary folder by default (tests).
   void setTemporaryDirectory(const QString& path) { temporaryDirectory_ = path; }
 
  private:
   // The detection step under the detector's lock.
   std::optional<QString> detect(const QString& path);
+  // The private temporary folder for copies that cannot go to "Subs", made
+  // on first use; empty when none can be made.
+  QString fallbackDirectory();
+  void removeFallbackDirectory();
 
   QSet<QString> textSubFileExts_;
   QString workDirectory_;
   QString temporaryDirectory_;
+  QString chosenConversionDirectory_;
+  QString fallbackDirectory_;
   SubConverterDelegate* delegate_ = nullptr;
   std::mutex detectorMutex_;
   std::unique_ptr<platform::CharsetDetector> detector_;  // guarded by detectorMutex_

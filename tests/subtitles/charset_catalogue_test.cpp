@@ -147,6 +147,24 @@ TEST(CharsetCatalogue, BigFiveHkscsHoldsHongKongCharacters) {
   EXPECT_EQ(decodeText(*bytes, 2566), text);
 }
 
+// No private-use characters, and the 0x87 row of the 2008 edition.
+TEST(CharsetCatalogue, BigFiveHkscsGivesRealCharactersForTheWholeTable) {
+  const struct {
+    QByteArray bytes;
+    QString text;
+  } rows[] = {
+      {"\x87\x40", QStringLiteral("\u43F0")},
+      {"\x87\xA4", QStringLiteral("\u9F97")},
+      {"\x88\x40", QStringLiteral("\u31C0")},
+      {"\x88\x62", QStringLiteral("\u00CA\u0304")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes.toHex().toStdString());
+    EXPECT_EQ(decodeText(row.bytes, 2566).value_or("<none>"), row.text);
+    EXPECT_EQ(encodeText(row.text, 2566).value_or("<none>"), row.bytes);
+  }
+}
+
 TEST(CharsetCatalogue, EveryRowSaysHowItConverts) {
   for (const CharsetEntry& e : charsetCatalogue()) {
     const std::string_view conv(e.converter);

@@ -100,6 +100,40 @@ TEST(CharsetDetector, GarbageIsNotText) {
   EXPECT_TRUE(detect(QByteArray(4096, '\x01')).name.isEmpty());
 }
 
+// A text with a stray byte that no text holds is still text; only content
+// that is mostly binary is not.
+TEST(CharsetDetector, StrayControlBytesDoNotMakeATextBinary) {
+  const QString chinese = srt({QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。"),
+                               QStringLiteral("我们今天晚上去看电影吧，好不好？")});
+  QByteArray gbkWithSoh = encoded(chinese, "GBK");
+  gbkWithSoh.insert(gbkWithSoh.indexOf("\r\n\r\n"), '\x01');
+  QByteArray cyrillicWithNul = encoded(srt({QStringLiteral("Привет, как дела?")}), "windows-1251");
+  cyrillicWithNul.insert(cyrillicWithNul.indexOf("\r\n\r\n"), '\0');
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* charset;
+  } rows[] = {
+      {"UTF-8 ending in a NUL", kGerman.toUtf8() + QByteArray(1, '\0'), "UTF-8"},
+      {"ASCII with a NUL", QByteArray("1\n00:00:01,000 --> 00:00:02,000\nHi") + QByteArray(1, '\0') + "\n", "UTF-8"},
+      {"GBK with one 0x01", gbkWithSoh, "GB18030"},
+      {"windows-1251 with one NUL", cyrillicWithNul, "windows-1251"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CharsetDetector d;
+    d.analyzeBytes(row.bytes);
+    EXPECT_EQ(d.MIMECharset(), row.charset) << d.explanation().toStdString();
+    EXPECT_GT(d.confidence(), 0.0f);
+    EXPECT_TRUE(d.explanation().startsWith("1 stray control byte(s) left out"))
+        << d.explanation().toStdString();
+  }
+  // Mostly binary: not text.
+  QByteArray binary = kGerman.toUtf8();
+  for (qsizetype i = 0; i < binary.size(); i += 8) binary[i] = '\x03';
+  EXPECT_TRUE(detect(binary).name.isEmpty());
+}
+
 TEST(CharsetDetector, EucKrIsReadAsCodePage949) {
   const QString korean = srt({QStringLiteral("안녕하세요, 만나서 반갑습니다."),
                               QStringLiteral("똠방각하께서 오셨습니다."),
@@ -134,6 +168,18 @@ TEST(CharsetDetector, BigFiveThatFailsIsReadAsHkscs) {
                             QStringLiteral("呢個檔案打唔開。")});
   const QByteArray bytes = encoded(text, "Big5-HKSCS");
   expectReads(bytes, text);
+}
+
+// Characters of the 0x87 row and those another converter puts into the
+// private-use area come out as the characters they are.
+TEST(CharsetDetector, HkscsIsReadWithItsLaterAdditions) {
+  QByteArray bytes = encoded(srt({QStringLiteral("佢哋喺度等緊你㗎，唔使驚。")}), "Big5-HKSCS");
+  bytes += QByteArray("2\r\n00:00:04,000 --> 00:00:05,000\r\n\x87\xA4\x88\x40\xA7\x41\r\n");
+  const Result r = detect(bytes);
+  EXPECT_EQ(r.name, "Big5-HKSCS");
+  const auto text = subtitles::decodeText(bytes, subtitles::encodingForIanaName(r.name));
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->contains(QStringLiteral("\u9F97\u31C0"))) << text->toStdString();
 }
 
 TEST(CharsetDetector, IsoTwoThousandTwentyTwoByItsEscapes) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,12 +54,40 @@ TEST_F(PlaybackSubtitlesTest, OpeningWithoutASearchChangesNothing) {
   EXPECT_TRUE(result.textSubs.isEmpty());
 }
 
-TEST_F(PlaybackSubtitlesTest, WithNoCopyTheFirstDetectedCharsetBecomesSubCP) {
+// "Subs" cannot be made (read-only or full): the copies go to a private
+// temporary folder, removed with the work folder's copies.
+TEST_F(PlaybackSubtitlesTest, AnUnwritableConversionFolderFallsBackToAPrivateOne) {
   put("M.mkv", "");
   put("M.srt", "Gr\xfc\xdf" "e, sagte er. M\xf6" "chten Sie \xfc" "berschreiben?\r\n");
-  converter_.setWorkDirectory(put("file", "") + "/below");  // no conversion folder
+  converter_.setWorkDirectory(put("file", "") + "/below");  // no "Subs" can be made
   const auto result = subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, true, "auto");
-  EXPECT_TRUE(result.textSubs.isEmpty());
+  ASSERT_EQ(result.textSubs.size(), 1);
+  const QFileInfo copy(result.textSubs.first());
+  EXPECT_TRUE(copy.absolutePath().startsWith(QDir::tempPath() + "/solvimedia-subs-"))
+      << copy.absoluteFilePath().toStdString();
+  EXPECT_EQ(QFileInfo(copy.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+            QFile::Permissions());
+  EXPECT_EQ(result.subCP, "UTF-8");
+  QFile f(copy.absoluteFilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()),
+            QStringLiteral("Grüße, sagte er. Möchten Sie überschreiben?\r\n"));
+  converter_.clearWorkDirectory();
+  EXPECT_FALSE(QFileInfo::exists(copy.absolutePath()));
+}
+
+// No copy can be written anywhere: the engine gets the original file, read
+// in its detected charset.
+TEST_F(PlaybackSubtitlesTest, WithNoCopyAnywhereTheOriginalIsLoadedInItsCharset) {
+  const QByteArray savedTmp = qgetenv("TMPDIR");
+  put("M.mkv", "");
+  const QString original = put("M.srt", "Gr\xfc\xdf" "e, sagte er. M\xf6" "chten Sie \xfc" "berschreiben?\r\n");
+  const QString file = put("file", "");
+  converter_.setWorkDirectory(file + "/below");
+  qputenv("TMPDIR", QFile::encodeName(file + "/below"));
+  const auto result = subtitles::prepareSubtitlesForPlayback(converter_, movies_ + "/M.mkv", 1, true, "auto");
+  qputenv("TMPDIR", savedTmp);
+  EXPECT_EQ(result.textSubs, QStringList{original});
   EXPECT_NE(result.subCP, "UTF-8");
   EXPECT_FALSE(result.subCP.isEmpty());
 }

@@ -177,6 +177,36 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A movie without a name (".mp4") does not take every subtitle beside it.
+TEST_F(SubConverterTest, AMovieWithoutANameTakesOnlySubtitlesWithoutOne) {
+  put(".mp4", "");
+  put("Other.srt", kSrt.arg("Hello").toUtf8());
+  put(".srt", kSrt.arg("Hello").toUtf8());
+  const auto map = converter_.getCPFromMoviePath(movies_ + "/.mp4", subtitles::kSubNameRuleFuzzy);
+  EXPECT_EQ(map.keys(), QStringList{movies_ + "/.srt"});
+}
+
+// Stray control bytes: the file is detected and converted, the copy is
+// without them.
+TEST_F(SubConverterTest, StrayControlBytesAreLeftOutOfTheCopy) {
+  const QString german = kSrt.arg(QStringLiteral("Größere Änderungen wurden übernommen."));
+  const QString chinese = kSrt.arg(QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。"));
+  QByteArray gbk = encoded(chinese, "GBK");
+  gbk.insert(gbk.indexOf("\r\n\r\n"), '\x01');
+  put("Movie.mkv", "");
+  put("Movie.de.srt", german.toUtf8() + QByteArray(1, '\0'));
+  put("Movie.zh.srt", gbk);
+  std::optional<QString> index;
+  const auto map = converter_.getCPFromMoviePath(movies_ + "/Movie.mkv", 1, &index);
+  EXPECT_EQ(map.value(movies_ + "/Movie.de.srt"), "UTF-8");
+  EXPECT_EQ(map.value(movies_ + "/Movie.zh.srt"), "GB18030");
+  const auto list = converter_.convertTextSubsAndEncodings(map, movies_ + "/Movie.mkv", index);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(*list, (QStringList{subs() + "/Movie.de.srt", subs() + "/Movie.zh.srt"}));
+  EXPECT_EQ(utf8At(subs() + "/Movie.de.srt"), german);
+  EXPECT_EQ(utf8At(subs() + "/Movie.zh.srt"), chinese);
+}
+
 TEST_F(SubConverterTest, ASubtitleInAFolderBelowIsNeverFound) {
   put("Movie.mkv", "");
   ASSERT_TRUE(QDir().mkpath(movies_ + "/Subs"));
@@ -246,12 +276,19 @@ TEST_F(SubConverterTest, AFiftyMegabyteGarbageFileDropsOnlyItself) {
   EXPECT_EQ(*list, QStringList{subs() + "/Movie.srt"});
 }
 
-TEST_F(SubConverterTest, AnUnwritableWorkFolderGivesNoList) {
+// An unwritable work folder sends the copies to a private temporary folder;
+// without a work folder nothing is converted.
+TEST_F(SubConverterTest, AnUnwritableWorkFolderFallsBackToAPrivateFolder) {
   const QString path = put("a.srt", kSrt.arg("x").toUtf8());
   const QString plain = put("plain-file", "");
   converter_.setWorkDirectory(plain + "/inside");  // no folder can be made below a file
-  EXPECT_FALSE(converter_.convertTextSubsAndEncodings({{path, "UTF-8"}}, {}, {}));
+  const auto list = converter_.convertTextSubsAndEncodings({{path, "UTF-8"}}, {}, {});
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1);
+  EXPECT_TRUE(list->first().startsWith(QDir::tempPath() + "/solvimedia-subs-"));
+  EXPECT_EQ(utf8At(list->first()), kSrt.arg("x"));
   converter_.setWorkDirectory(QString());
+  EXPECT_FALSE(QFile::exists(list->first()));
   EXPECT_FALSE(converter_.convertTextSubsAndEncodings({{path, "UTF-8"}}, {}, {}));
 }
 
