@@ -1,12 +1,20 @@
-// "solvimedia --find-subtitles MOVIE": the subtitle files that belong to a
-// movie, each with the charset found and how sure the detector is, then the
-// UTF-8 copies the player would hand to the engine. Users see why a subtitle
-// shows as it does.
+// "solvimedia --find-subtitles MOVIE [--convert DIR]": the subtitle files
+// that belong to a movie, each with the charset found and how sure the
+// detector is; with --convert, the UTF-8 copies the player would hand to the
+// engine are written into DIR and listed. Without it nothing is written.
+// Users see why a subtitle shows as it does.
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <cerrno>
 #include <vector>
+
+#include "app/native_argument.h"
+#include "platform/file_problem.h"
 
 #include "app/subcommands.h"
 #include "platform/charset_detector.h"
@@ -51,13 +59,35 @@ QString describeDecision(const RecordingDelegate::Detection& d,
 }  // namespace
 
 int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err) {
-  if (args.size() != 1) {
-    err << "Usage: solvimedia --find-subtitles MOVIE\n";
+  QString moviePathArg, convertDir;
+  bool usage = args.isEmpty() || args.size() > 3;
+  for (qsizetype i = 0; i < args.size() && !usage; ++i) {
+    if (args[i] == QLatin1String("--convert")) {
+      usage = i + 1 >= args.size() || !convertDir.isEmpty();
+      if (!usage) convertDir = args[++i];
+    } else if (moviePathArg.isEmpty()) {
+      moviePathArg = args[i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || moviePathArg.isEmpty()) {
+    err << "Usage: solvimedia --find-subtitles MOVIE [--convert DIR]\n";
     return 2;
   }
-  const QFileInfo movie(QDir::current(), platform::expandTilde(args.first()));
-  if (!movie.exists() || movie.isDir()) {
-    err << "solvimedia: no such file: " << args.first() << '\n';
+  // The movie's name as the file system's bytes (it need not be UTF-8).
+  const QByteArray nativeMovie = nativeArgument(moviePathArg);
+  if (const auto why = platform::unreadableFileReason(nativeMovie)) {
+    err << "solvimedia: cannot read " << moviePathArg << ": " << *why << '\n';
+    return 1;
+  }
+  const QFileInfo movie(QDir::current(), QFile::decodeName(nativeMovie));
+  QByteArray nativeFolder = QFile::encodeName(movie.absolutePath());
+  if (DIR* dir = opendir(nativeFolder.constData())) {
+    closedir(dir);
+  } else {
+    err << "solvimedia: cannot list the folder of " << moviePathArg << ": "
+        << platform::reasonForErrno(errno) << '\n';
     return 1;
   }
   platform::Preferences& prefs = platform::Preferences::standard();
@@ -80,9 +110,15 @@ int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err
   auto detectorOwner = subtitles::makeSubtitleCharsetDetector();
   platform::CharsetDetector& detector = *detectorOwner;
   for (const auto& d : recorder.detections) {
+    out << "  " << d.path << '\n';
+    if (d.name.isEmpty()) {
+      if (const auto why = platform::unreadableFileReason(d.path)) {
+        out << "    cannot be read (" << *why << "): left out\n";
+        continue;
+      }
+    }
     detector.analyzeContentsOfFile(d.path);
-    out << "  " << d.path << '\n'
-        << "    charset " << (d.name.isEmpty() ? QStringLiteral("none") : d.name) << ", confidence "
+    out << "    charset " << (d.name.isEmpty() ? QStringLiteral("none") : d.name) << ", confidence "
         << QString::number(d.confidence, 'f', 2) << ": " << describeDecision(d, settings) << '\n'
         << "    why: " << detector.explanation() << '\n';
     if (!d.name.isEmpty() && subtitles::encodingForIanaName(d.name) == subtitles::kNoEncoding) {
@@ -98,19 +134,35 @@ int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err
         << '\n';
   }
 
-  // Converted into a folder of its own, so that a running player keeps its copies.
-  QTemporaryDir work(QDir::tempPath() + QStringLiteral("/solvimedia-find-subtitles-XXXXXX"));
-  if (!work.isValid()) {
-    err << "solvimedia: cannot make a temporary folder\n";
+  if (convertDir.isEmpty()) {
+    out << "Not converted (--convert DIR writes the UTF-8 copies into DIR)\n";
+    return 0;
+  }
+  const QString folder = QFileInfo(QDir::current(), convertDir).absoluteFilePath();
+  const QByteArray nativeDir = QFile::encodeName(folder);
+  struct stat info {};
+  if (::stat(nativeDir.constData(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    err << "solvimedia: cannot write the copies to " << convertDir << ": not a folder\n";
     return 1;
   }
-  work.setAutoRemove(false);
-  converter.setWorkDirectory(work.path());
+  if (!QDir().mkpath(folder)) {
+    // mkpath does not say why; one mkdir of the last component does.
+    const int error = ::mkdir(nativeDir.constData(), 0777) == 0 ? 0 : errno;
+    err << "solvimedia: cannot write the copies to " << convertDir << ": "
+        << platform::reasonForErrno(error ? error : EACCES) << '\n';
+    return 1;
+  }
+  if (::access(nativeDir.constData(), W_OK | X_OK) != 0) {
+    err << "solvimedia: cannot write the copies to " << convertDir << ": "
+        << platform::reasonForErrno(errno) << '\n';
+    return 1;
+  }
+  converter.setConversionDirectory(folder);
   converter.setDelegate(nullptr);
   const auto list = converter.convertTextSubsAndEncodings(map, moviePath, index);
-  out << "Converted (" << converter.conversionDirectory() << "):\n";
+  out << "Converted (" << folder << "):\n";
   if (!list) {
-    out << "  nothing: the conversion folder cannot be made\n";
+    out << "  nothing: the folder cannot be made\n";
     return 1;
   }
   if (list->isEmpty()) out << "  none\n";
