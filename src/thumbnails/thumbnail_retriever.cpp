@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "thumbnails/diagnostics.h"
@@ -70,6 +71,7 @@ class ThumbnailRetriever::Impl {
         std::lock_guard<std::mutex> doneLock(doneMutex_);
         demuxEnded_ = false;
       }
+      repeats_ = 0;
       demuxThread_ = std::thread(&Impl::demux, this);
       started_ = true;
     }
@@ -91,6 +93,8 @@ class ThumbnailRetriever::Impl {
     canceled_ = false;
     started_ = false;
   }
+
+  int repeats() const { return repeats_; }
 
   void waitUntilDone() {
     std::unique_lock<std::mutex> lock(doneMutex_);
@@ -129,6 +133,7 @@ class ThumbnailRetriever::Impl {
       return;
     }
     const int64_t duration = input.duration();
+    std::set<int64_t> taken;  // byte positions of the key frames queued
     if (count_ > 0) {
       const int64_t step = duration / count_;
       int64_t target = step / 2;
@@ -141,7 +146,16 @@ class ThumbnailRetriever::Impl {
         // A failed seek ends demuxing; what was queued is still decoded and
         // the listener still hears that the batch is over.
         if (!input.seek(target)) break;
-        packets_.push(input.readBlock(i, target));
+        std::shared_ptr<VideoPacketBlock> block = input.readBlock(i, target);
+        // A key frame met again (too few of them, or no time stamps) would
+        // give the same picture as an earlier target: it is counted, not
+        // decoded again.
+        const int64_t position = block->position();
+        if (position >= 0 && !taken.insert(position).second) {
+          ++repeats_;
+          continue;
+        }
+        packets_.push(std::move(block));
       }
     }
     packets_.setFinished(true);
@@ -169,6 +183,7 @@ class ThumbnailRetriever::Impl {
   bool started_ = false;
 
   std::atomic<bool> canceled_{false};  // read by the demux thread at block boundaries
+  std::atomic<int> repeats_{0};        // targets that met a key frame already queued
   PacketQueue packets_;                // FIFO, keepLatest off
   Decoders decoders_;                  // opened and stopped by the demux thread while it runs
   std::thread demuxThread_;
@@ -190,5 +205,6 @@ void ThumbnailRetriever::setFrameListener(FrameListener* listener) {
 bool ThumbnailRetriever::start() { return impl_->start(); }
 void ThumbnailRetriever::stop() { impl_->stop(); }
 void ThumbnailRetriever::waitUntilDone() { impl_->waitUntilDone(); }
+int ThumbnailRetriever::repeatedTargets() const { return impl_->repeats(); }
 
 }  // namespace thumbnails

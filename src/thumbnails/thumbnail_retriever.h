@@ -2,7 +2,8 @@
 // Batch thumbnails for the preview sheet: given a file and a count N, delivers
 // up to N frames spread evenly over the file's duration, the i-th taken from
 // the key frame at or before (i + ½)·D/N, decoded by four decoder threads in
-// parallel; then tells the listener that the batch is done.
+// parallel; then tells the listener that the batch is done. A key frame met
+// for two targets is delivered once (see repeatedTargets).
 //
 // Threads: one demux thread and four decoder threads per batch. The public
 // members may be called from any thread but not from the listener's calls.
@@ -46,6 +47,11 @@ class ThumbnailRetriever {
   // or the file could not be opened (then the listener hears nothing).
   // Answers at once when not started.
   void waitUntilDone();
+
+  // Targets of the batch whose key frame was already taken for an earlier
+  // target (a file with fewer key frames than the count, or without time
+  // stamps): no frame is delivered for them. Final once the batch is done.
+  int repeatedTargets() const;
 
  private:
   class Impl;

@@ -171,6 +171,43 @@ TEST(HintViewManagerTest, FrameIsTheKeyFrameAtOrBeforeTheRequest) {
   }
 }
 
+// On hover too, in every container: the picture is the last key frame at or
+// before the requested time, labelled with its own time.
+TEST(HintViewManagerTest, ThePictureIsAtOrBeforeTheRequestInEveryContainer) {
+  const struct {
+    const char* name;
+    Media media;
+    int64_t keyInterval;
+  } rows[] = {
+      {"mp4", Media::TimeCodedMp4, kSecond},
+      {"mkv", Media::TimeCodedMkv, kSecond},
+      {"mpeg-ts", Media::TimeCodedTs, 600000},
+      {"mpeg-ps", Media::TimeCodedPs, 600000},
+  };
+  const int64_t requests[] = {300000, 5 * kSecond - 1, 5 * kSecond, 12600000, 19900000, 0};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FrameSink sink;
+    HintViewManager manager;
+    manager.setPath(mediaPath(row.media));
+    manager.setSize(64, 48);
+    manager.setFrameCallback(sink.callback());
+    ASSERT_TRUE(manager.start());
+    size_t seen = 0;
+    for (const int64_t request : requests) {
+      SCOPED_TRACE(request);
+      manager.requestFrame(request);
+      ASSERT_TRUE(sink.waitFor([&](const auto& frames) { return frames.size() > seen; }, 30s));
+      const auto frames = sink.frames();
+      seen = frames.size();
+      const int64_t picture = thumbnails_test::frameNumberOf(frames.back().centre) * 200000;
+      EXPECT_EQ(picture, request / row.keyInterval * row.keyInterval);
+      EXPECT_NEAR(frames.back().time, picture, 1000);
+    }
+    manager.stop();
+  }
+}
+
 // Going back to a key frame shown before gives its kept picture: the frame
 // shares the pixels of the first one (no second decode) but carries the time
 // of its own request's key frame. A restart starts with nothing kept, and

@@ -28,6 +28,11 @@ struct Recipe {
 
 constexpr const char* kFfmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
 
+// Frame n is a flat grey of luma 16 + 2n.
+#define TIME_CODED \
+  "-f lavfi -i nullsrc=size=64x48:rate=5:duration=20,format=gray,geq=lum=16+2*N -pix_fmt yuv420p"
+#define H264_TIME_CODED "-c:v libx264 -preset ultrafast -g 5 -bf 2 -x264-params scenecut=0"
+
 Recipe recipe(Media media) {
   switch (media) {
     case Media::LongGop1080:
@@ -86,6 +91,34 @@ Recipe recipe(Media media) {
               "-f lavfi -i testsrc2=size=720x576:rate=25:duration=4 -c:v libx264 -preset "
               "ultrafast -flags +ildct+ilme -x264-params tff=1:scenecut=0 -g 25 -pix_fmt "
               "yuv420p %OUT%"};
+    case Media::TimeCodedMp4:
+      return {"time_coded.mp4", TIME_CODED " " H264_TIME_CODED " %OUT%"};
+    case Media::TimeCodedMkv:
+      return {"time_coded.mkv", TIME_CODED " " H264_TIME_CODED " %OUT%"};
+    case Media::TimeCodedTs:
+      return {"time_coded.ts", TIME_CODED " -c:v mpeg2video -g 5 -bf 2 -q:v 2 -f mpegts %OUT%"};
+    case Media::TimeCodedPs:
+      // Noise in the top quarter makes each picture larger than a pack, so
+      // that most pictures begin a PES packet, as on a DVD.
+      return {"time_coded_noisy.mpg",
+              "-f lavfi -i "
+              "\"nullsrc=size=320x240:rate=5:duration=20,format=gray,geq=lum='if(lt(Y,60),"
+              "random(1)*255,16+2*N)'\" -pix_fmt yuv420p -c:v mpeg2video -g 5 -bf 2 -q:v 2 "
+              "-f mpeg %OUT%"};
+    case Media::TimeCodedRawH264:
+      return {"time_coded.h264", TIME_CODED " " H264_TIME_CODED " -f h264 %OUT%"};
+    case Media::OneKeyFrame:
+      return {"one_key_frame.mp4", TIME_CODED
+              " -c:v libx264 -preset ultrafast -g 1000 -bf 2 -x264-params "
+              "scenecut=0 %OUT%"};
+    case Media::OneFrame:
+      return {"one_frame.mp4",
+              "-f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 1 -c:v libx264 -preset "
+              "ultrafast -pix_fmt yuv420p %OUT%"};
+    case Media::ThinPixels:
+      return {"thin_pixels.mp4",
+              "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2,setsar=1/100 -c:v libx264 "
+              "-preset ultrafast -pix_fmt yuv420p %OUT%"};
   }
   return {"", ""};
 }
@@ -179,6 +212,12 @@ std::string mediaPath(Media media) {
   }
   fs::rename(tmpOut, out);
   return out.string();
+}
+
+int frameNumberOf(uint32_t rgba) {
+  // The grey 16 + 2n comes back as red 16 + 2n.
+  const double red = rgba & 0xFF;
+  return static_cast<int>((red - 16.0) / 2.0 + 0.5);
 }
 
 }  // namespace thumbnails_test

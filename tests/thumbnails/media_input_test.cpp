@@ -18,28 +18,26 @@ struct ContainerRow {
   const char* name;
   Media media;
   int packetsPerBlock;
-  bool earlier;
   int64_t duration;  // µs, within 0.2 s
   int32_t rotation;
 };
 
-// The per-container rules: two packets per block for transport streams, times
-// 0.4 s earlier for MPEG streams and AVI, and where the duration comes from.
+// The per-container rules: two packets per block for transport streams, and
+// where the duration comes from.
 TEST(MediaInputTest, ContainerRules) {
   const ContainerRow rows[] = {
-      {"h264 mp4 1080p", Media::LongGop1080, 1, false, 90 * kSecond, 0},
-      {"hevc mkv", Media::HevcMkv, 1, false, 10 * kSecond, 0},
-      {"mpeg-ts", Media::MpegTs, 2, true, 10 * kSecond, 0},
-      {"mpeg-ps", Media::MpegPs, 1, true, 10 * kSecond, 0},
-      {"avi", Media::Avi, 1, true, 10 * kSecond, 0},
-      {"rotate 90", Media::Rotate90, 1, false, 2 * kSecond, 90},
+      {"h264 mp4 1080p", Media::LongGop1080, 1, 90 * kSecond, 0},
+      {"hevc mkv", Media::HevcMkv, 1, 10 * kSecond, 0},
+      {"mpeg-ts", Media::MpegTs, 2, 10 * kSecond, 0},
+      {"mpeg-ps", Media::MpegPs, 1, 10 * kSecond, 0},
+      {"avi", Media::Avi, 1, 10 * kSecond, 0},
+      {"rotate 90", Media::Rotate90, 1, 2 * kSecond, 90},
   };
   for (const ContainerRow& row : rows) {
     SCOPED_TRACE(row.name);
     MediaInput input;
     ASSERT_TRUE(input.open(mediaPath(row.media)));
     EXPECT_EQ(input.packetsPerBlock(), row.packetsPerBlock);
-    EXPECT_EQ(input.makesTimesEarlier(), row.earlier);
     EXPECT_NEAR(input.duration(), row.duration, 0.2 * kSecond);
     EXPECT_EQ(input.rotation(), row.rotation);
   }
@@ -49,7 +47,7 @@ struct BlockRow {
   const char* name;
   Media media;
   int64_t target;
-  int64_t expectedTime;  // the key frame at or before the target, corrected
+  int64_t expectedTime;  // the key frame at or before the target
   int packetCount;
 };
 
@@ -60,7 +58,14 @@ TEST(MediaInputTest, BlockHoldsTheKeyFrameBeforeTheTarget) {
       {"h264 mp4, long gop", Media::LongGop1080, 35 * kSecond, 30 * kSecond, 1},
       {"h264 mp4, on a key frame", Media::LongGop1080, 40 * kSecond, 40 * kSecond, 1},
       {"hevc mkv", Media::HevcMkv, 5500000, 5 * kSecond, 1},
-      {"avi, 0.4 s earlier", Media::Avi, 5500000, 4600000, 1},
+      {"avi", Media::Avi, 5500000, 5 * kSecond, 1},
+      // MPEG streams seek by decoding time through a search of the file,
+      // which can land after the key frame wanted: the block is still the
+      // one before the target, timed from the start of the media.
+      // (Their key frames are 0.96 s apart: at 0, 1.08, 2.04, 3, 3.96, 4.92 … s.)
+      {"mpeg-ts", Media::MpegTs, 5500000, 4920000, 2},
+      {"mpeg-ps", Media::MpegPs, 5500000, 4920000, 1},
+      {"mpeg-ts, the last group", Media::MpegTs, 9900000, 9720000, 2},
   };
   for (const BlockRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -74,28 +79,8 @@ TEST(MediaInputTest, BlockHoldsTheKeyFrameBeforeTheTarget) {
   }
 }
 
-// MPEG streams seek by their decoding times, which puts the read position a
-// little after the key frame before the target, so the block may hold the
-// next key frame (their GOPs here are 0.96 s). The times still come 0.4 s
-// earlier, and transport streams give two packets.
-TEST(MediaInputTest, MpegBlocksAreNearTheTarget) {
-  const BlockRow rows[] = {
-      {"mpeg-ts", Media::MpegTs, 5500000, 5100000, 2},
-      {"mpeg-ps", Media::MpegPs, 5500000, 5100000, 1},
-  };
-  for (const BlockRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    MediaInput input;
-    ASSERT_TRUE(input.open(mediaPath(row.media)));
-    ASSERT_TRUE(input.seek(row.target));
-    auto block = input.readBlock(0, row.target);
-    EXPECT_EQ(block->packetCount, row.packetCount);
-    EXPECT_NEAR(block->time, row.expectedTime, 1000000);
-  }
-}
-
-// A key frame under 0.4 s keeps its time rather than going negative.
-TEST(MediaInputTest, EarlyTimesAreNotMadeEarlier) {
+// The first key frame is at time 0.
+TEST(MediaInputTest, TheFirstKeyFrameIsAtZero) {
   MediaInput input;
   ASSERT_TRUE(input.open(mediaPath(Media::Avi)));
   ASSERT_TRUE(input.seek(0));

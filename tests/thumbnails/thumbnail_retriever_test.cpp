@@ -9,6 +9,7 @@
 
 #include "media_fixtures.h"
 #include "thumbnail_test_support.h"
+#include "thumbnails/media_input.h"
 
 namespace thumbnails {
 namespace {
@@ -88,33 +89,19 @@ TEST(ThumbnailRetrieverTest, BatchesAcrossContainers) {
        0,
        5,
        {}},
-      {"avi, 0.4 s earlier",
-       Media::Avi,
-       5,
-       {600000, 2600000, 4600000, 6600000, 8600000},
-       1000,
-       0,
-       5,
-       {}},
-      // MPEG seeking lands near, not on, the key frame before the target
-      // (0.96 s GOPs here): a key frame within about a GOP, 0.4 s earlier.
-      {"mpeg-ts",
-       Media::MpegTs,
-       5,
-       {900000, 2900000, 4900000, 6900000, 8900000},
-       1000000,
-       0,
-       5,
-       {}},
+      {"avi", Media::Avi, 5, {1000000, 3000000, 5000000, 7000000, 9000000}, 1000, 0, 5, {}},
+      // MPEG seeking lands near the key frame; the block is still the key
+      // frame at or before the target (key frames at 0, 1.08, 2.04, 3, 3.96 …).
+      {"mpeg-ts", Media::MpegTs, 5, {0, 3000000, 4920000, 6840000, 8760000}, 1000, 0, 5, {}},
       // No time stamps and no duration: D = 0, every target 0, every block
-      // the first key frame with the requested time.
+      // the first key frame with the requested time, given once.
       {"raw h264",
        Media::RawH264,
        3,
        {0, 0, 0},
        0,
        0,
-       3,
+       1,
        {"use seek timestamp, 0\n", "use seek timestamp, 1\n", "use seek timestamp, 2\n"}},
       {"rotate 90", Media::Rotate90, 2, {}, 0, 90, 2, {"rotate degree: 90\n"}},
       // The second half is gone: those blocks are empty and give no frame.
@@ -150,6 +137,89 @@ TEST(ThumbnailRetrieverTest, BatchesAcrossContainers) {
     }
     EXPECT_EQ(indexes.size(), frames.size());  // no index twice
     for (const std::string& line : row.lines) EXPECT_EQ(capture.count(line), 1) << line;
+  }
+}
+
+// In every container each cell's picture is the last key frame at or before
+// its target (none after it, and every target gets one), and the cell's time
+// is its picture's own time from the start of the media. The pictures are
+// time-coded: frame n (at n × 0.2 s) has its own grey.
+TEST(ThumbnailRetrieverTest, EachPictureIsAtOrBeforeItsTargetAndCarriesItsOwnTime) {
+  const struct {
+    const char* name;
+    Media media;
+    int64_t keyInterval;
+  } rows[] = {
+      {"mp4", Media::TimeCodedMp4, kSecond},
+      {"mkv", Media::TimeCodedMkv, kSecond},
+      {"mpeg-ts, starting at 1.6 s", Media::TimeCodedTs, 600000},
+      {"mpeg-ps", Media::TimeCodedPs, 600000},
+  };
+  // Targets 1.25 s apart: each meets a key frame of its own.
+  constexpr int kCount = 16;
+  constexpr int64_t kFrame = 200000;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = mediaPath(row.media);
+    MediaInput input;
+    ASSERT_TRUE(input.open(path));
+    const int64_t step = input.duration() / kCount;
+    input.close();
+
+    RecordingListener listener;
+    ThumbnailRetriever retriever;
+    retriever.setPath(path);
+    retriever.setSize(64, 48);
+    retriever.setCount(kCount);
+    retriever.setFrameListener(&listener);
+    ASSERT_TRUE(retriever.start());
+    ASSERT_TRUE(listener.waitForDone(60s));
+    retriever.stop();
+    EXPECT_EQ(retriever.repeatedTargets(), 0);
+
+    const auto frames = byIndex(listener.frames());
+    EXPECT_EQ(frames.size(), size_t(kCount));
+    for (const FrameRecord& frame : frames) {
+      SCOPED_TRACE("cell " + std::to_string(frame.index));
+      const int64_t target = step / 2 + frame.index * step;
+      const int64_t picture = thumbnails_test::frameNumberOf(frame.centre) * kFrame;
+      EXPECT_LE(picture, target);
+      // The last key frame at or before the target.
+      EXPECT_EQ(picture, target / row.keyInterval * row.keyInterval);
+      EXPECT_NEAR(frame.time, picture, 1000);
+    }
+  }
+}
+
+// A file with fewer key frames than cells, or without time stamps, gives each
+// key frame once and counts the targets that would have repeated one.
+TEST(ThumbnailRetrieverTest, AKeyFrameMetAgainIsCountedNotRepeated) {
+  const struct {
+    const char* name;
+    Media media;
+    size_t pictures;
+  } rows[] = {
+      {"raw h264", Media::TimeCodedRawH264, 1},
+      {"one key frame", Media::OneKeyFrame, 1},
+      {"one frame", Media::OneFrame, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingListener listener;
+    ThumbnailRetriever retriever;
+    retriever.setPath(mediaPath(row.media));
+    retriever.setSize(64, 48);
+    retriever.setCount(25);
+    retriever.setFrameListener(&listener);
+    ASSERT_TRUE(retriever.start());
+    ASSERT_TRUE(listener.waitForDone(60s));
+    retriever.stop();
+    const auto frames = byIndex(listener.frames());
+    EXPECT_EQ(frames.size(), row.pictures);
+    EXPECT_EQ(retriever.repeatedTargets(), 25 - int(row.pictures));
+    if (!frames.empty()) {
+      EXPECT_EQ(frames[0].time, 0);
+    }
   }
 }
 
