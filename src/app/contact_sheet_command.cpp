@@ -1,5 +1,10 @@
 #include "app/contact_sheet_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
@@ -8,10 +13,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "app/native_argument.h"
+#include "platform/file_problem.h"
+#include "thumbnails/diagnostics.h"
 #include "thumbnails/frame_listener.h"
 #include "thumbnails/thumbnail_retriever.h"
 #include "thumbnails/video_probe.h"
@@ -107,9 +118,6 @@ QString parseOptions(const QStringList& args, Options& options) {
     }
   }
   if (options.file.isEmpty()) return QStringLiteral("no video file given");
-  if (options.output.isEmpty()) {
-    options.output = QFileInfo(options.file).completeBaseName() + QStringLiteral("-sheet.png");
-  }
   return {};
 }
 
@@ -129,22 +137,32 @@ struct Layout {
   QSize canvas;
 };
 
-Layout layoutFor(const Options& options, const thumbnails::VideoProbe& probe) {
+// A cell is at most this many times as high as it is wide: a picture with an
+// extreme sample aspect ratio (1/100) would otherwise ask for a sheet of
+// gigabytes.
+constexpr int kMaxCellHeightPerWidth = 4;
+// The largest sheet drawn, in pixels (4 bytes each).
+constexpr qint64 kMaxSheetPixels = qint64(128) << 20;
+
+Layout layoutFor(const Options& options, int count, const thumbnails::VideoProbe& probe) {
   Layout layout;
   double aspect = probe.displayAspect > 0 ? probe.displayAspect : 16.0 / 9.0;
   if (isQuarterTurn(probe.rotation)) aspect = 1 / aspect;
-  layout.columns = std::min(options.columns, options.count);
-  layout.rows = (options.count + layout.columns - 1) / layout.columns;
+  layout.columns = std::min(options.columns, count);
+  layout.rows = (count + layout.columns - 1) / layout.columns;
   layout.cellWidth = options.width;
-  layout.cellHeight = std::max(1, static_cast<int>(options.width / aspect));
+  const double height =
+      std::min(double(options.width) * kMaxCellHeightPerWidth, double(options.width) / aspect);
+  layout.cellHeight = std::max(1, static_cast<int>(height));
   layout.canvas = QSize(layout.columns * (layout.cellWidth + kBorder) + kBorder,
                         layout.rows * (layout.cellHeight + kBorder) + kBorder);
   return layout;
 }
 
-void drawCell(QPainter& painter, const Layout& layout, const thumbnails::VideoFrame& frame) {
-  const int column = frame.index % layout.columns;
-  const int row = frame.index / layout.columns;
+void drawCell(QPainter& painter, const Layout& layout, int place,
+              const thumbnails::VideoFrame& frame) {
+  const int column = place % layout.columns;
+  const int row = place / layout.columns;
   const QRect cell(kBorder + column * (layout.cellWidth + kBorder),
                    kBorder + row * (layout.cellHeight + kBorder), layout.cellWidth,
                    layout.cellHeight);
@@ -168,6 +186,81 @@ void drawCell(QPainter& painter, const Layout& layout, const thumbnails::VideoFr
   painter.drawText(label, Qt::AlignCenter, text);
 }
 
+// Whether the two paths name the same file (also through links).
+bool sameFile(const QByteArray& a, const QByteArray& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.constData(), &first) == 0 && ::stat(b.constData(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Writes `bytes` to a temporary file beside `path` and renames it over
+// `path`, so a failed write leaves what stood there. Empty on success, else
+// why it failed.
+QString writeReplacing(const QByteArray& path, const QByteArray& bytes) {
+  const qsizetype slash = path.lastIndexOf('/');
+  const QByteArray folder = slash < 0    ? QByteArray(".")
+                            : slash == 0 ? QByteArray("/")
+                                         : path.left(slash);
+  QByteArray temp = folder + "/.solvimedia-sheet-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return platform::reasonForErrno(errno);
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  int error = 0;
+  while (left > 0 && !error) {
+    const ssize_t written = ::write(fd, data, size_t(left));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : ENOSPC;
+    } else {
+      data += written;
+      left -= written;
+    }
+  }
+  // The mode a new file gets (mkstemp makes it private); an old file keeps its own.
+  struct stat old {};
+  mode_t mode = 0666;
+  if (::stat(path.constData(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  if (!error && ::fchmod(fd, mode) != 0) error = errno;
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temp.constData(), path.constData()) != 0) error = errno;
+  if (error) {
+    ::unlink(temp.constData());
+    return platform::reasonForErrno(error);
+  }
+  return {};
+}
+
+// Why the sheet cannot be written at `path`, checked before any decoding;
+// empty when it can be tried.
+QString outputProblem(const QByteArray& output, const QByteArray& input) {
+  if (sameFile(output, input)) return QStringLiteral("it is the video file itself");
+  struct stat info {};
+  if (::stat(output.constData(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return platform::reasonForErrno(EISDIR);
+    if (!S_ISREG(info.st_mode)) return QStringLiteral("not a regular file");
+  } else if (errno != ENOENT) {
+    return platform::reasonForErrno(errno);
+  }
+  const qsizetype slash = output.lastIndexOf('/');
+  const QByteArray folder = slash < 0    ? QByteArray(".")
+                            : slash == 0 ? QByteArray("/")
+                                         : output.left(slash);
+  struct stat folderInfo {};
+  if (::stat(folder.constData(), &folderInfo) != 0) return platform::reasonForErrno(errno);
+  if (!S_ISDIR(folderInfo.st_mode)) return platform::reasonForErrno(ENOTDIR);
+  if (::access(folder.constData(), W_OK | X_OK) != 0) return platform::reasonForErrno(errno);
+  return {};
+}
+
 }  // namespace
 
 int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -179,49 +272,88 @@ int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err)
            "[-o sheet.png]\n";
     return 2;
   }
-  const QFileInfo info(options.file);
-  if (!info.isFile()) {
-    err << "solvimedia: no such file: " << options.file << '\n';
+  // File names are kept as the file system's bytes (they need not be UTF-8).
+  const QByteArray input = nativeArgument(options.file);
+  if (const auto why = platform::unreadableFileReason(input)) {
+    err << "solvimedia: cannot read " << options.file << ": " << *why << '\n';
+    return 1;
+  }
+  QByteArray output;
+  if (options.output.isEmpty()) {
+    // "clip-sheet.png" in the current folder for "some/where/clip.mp4".
+    QByteArray base = input.mid(input.lastIndexOf('/') + 1);
+    if (const qsizetype dot = base.lastIndexOf('.'); dot > 0) base.truncate(dot);
+    output = base + "-sheet.png";
+    options.output = QFile::decodeName(output);
+  } else {
+    output = nativeArgument(options.output);
+  }
+  if (const QString why = outputProblem(output, input); !why.isEmpty()) {
+    err << "solvimedia: cannot write the sheet to " << options.output << ": " << why << '\n';
     return 1;
   }
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     err << "solvimedia: --contact-sheet needs a QGuiApplication\n";
     return 1;
   }
-  // The pipeline prints its diagnostics straight to standard output.
-  out.flush();
+  // The pipeline's diagnostics are not the command's result: standard error.
+  thumbnails::setDiagnosticSink([](const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  });
+  struct SinkReset {
+    ~SinkReset() { thumbnails::setDiagnosticSink(nullptr); }
+  } sinkReset;
 
-  const std::string path = info.absoluteFilePath().toStdString();
+  const std::string path = input.toStdString();
   const std::optional<thumbnails::VideoProbe> probe = thumbnails::probeVideo(path);
   if (!probe) {
     err << "solvimedia: no video picture can be read from " << options.file << '\n';
     return 1;
   }
-  const Layout layout = layoutFor(options, *probe);
+  const Layout asked = layoutFor(options, options.count, *probe);
+  if (qint64(asked.canvas.width()) * asked.canvas.height() > kMaxSheetPixels) {
+    err << "solvimedia: a sheet of " << asked.canvas.width() << " x " << asked.canvas.height()
+        << " pixels is too large: ask for fewer or narrower cells\n";
+    return 1;
+  }
 
   SheetListener listener;
+  int repeated = 0;
   {
     thumbnails::ThumbnailRetriever retriever;
     retriever.setPath(path);
     // The decoders produce the stored orientation; the cells show it turned.
     if (isQuarterTurn(probe->rotation)) {
-      retriever.setSize(layout.cellHeight, layout.cellWidth);
+      retriever.setSize(asked.cellHeight, asked.cellWidth);
     } else {
-      retriever.setSize(layout.cellWidth, layout.cellHeight);
+      retriever.setSize(asked.cellWidth, asked.cellHeight);
     }
     retriever.setCount(options.count);
     retriever.setFrameListener(&listener);
     if (!retriever.start()) return 1;
     retriever.waitUntilDone();
     retriever.stop();
+    repeated = retriever.repeatedTargets();
   }
-  const auto frames = listener.takeFrames();
+  auto frames = listener.takeFrames();
   if (!listener.done() || frames.empty()) {
     err << "solvimedia: no thumbnails could be taken from " << options.file << '\n';
     return 1;
   }
+  // In the order of their targets; a file with fewer distinct pictures than
+  // cells asked for gets a smaller sheet, never one picture shown twice.
+  std::sort(frames.begin(), frames.end(),
+            [](const auto& a, const auto& b) { return a->index < b->index; });
+  const int count = static_cast<int>(frames.size());
+  const Layout layout = layoutFor(options, count, *probe);
 
   QImage sheet(layout.canvas, QImage::Format_RGB32);
+  if (sheet.isNull()) {
+    err << "solvimedia: cannot allocate a sheet of " << layout.canvas.width() << " x "
+        << layout.canvas.height() << " pixels\n";
+    return 1;
+  }
   sheet.fill(kBackground);
   {
     QPainter painter(&sheet);
@@ -229,15 +361,29 @@ int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err)
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(11);
     painter.setFont(font);
-    for (const auto& frame : frames) drawCell(painter, layout, *frame);
+    for (int place = 0; place < count; ++place) drawCell(painter, layout, place, *frames[place]);
   }
-  if (!sheet.save(options.output, "PNG")) {
-    err << "solvimedia: cannot write " << options.output << '\n';
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!sheet.save(&buffer, "PNG")) {
+      err << "solvimedia: cannot encode the sheet as PNG\n";
+      return 1;
+    }
+  }
+  if (const QString why = writeReplacing(output, png); !why.isEmpty()) {
+    err << "solvimedia: cannot write " << options.output << ": " << why << '\n';
     return 1;
   }
-  out << "Wrote " << options.output << ": " << frames.size() << " of " << options.count
-      << " thumbnails, " << layout.columns << " x " << layout.rows << " cells of "
-      << layout.cellWidth << " x " << layout.cellHeight << '\n';
+  out << "Wrote " << options.output << ": " << count << " of " << options.count << " thumbnails, "
+      << layout.columns << " x " << layout.rows << " cells of " << layout.cellWidth << " x "
+      << layout.cellHeight << '\n';
+  if (repeated > 0) {
+    out << "The file gave " << count << " distinct picture" << (count == 1 ? "" : "s") << "; "
+        << repeated << " of the " << options.count
+        << " times would have repeated a picture and have no cell\n";
+  }
   return 0;
 }
 

@@ -1,6 +1,11 @@
 // The "--contact-sheet" command, run as the real binary on generated media.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 
@@ -91,10 +96,20 @@ struct ErrorRow {
   const char* name;
   QStringList args;
   int status;
-  const char* message;
+  QString message;
 };
 
 TEST(ContactSheetCommandTest, BadInputGetsAClearMessage) {
+  testsupport::TempHome places;
+  const QString folder = places.path() + "/folder";
+  QDir().mkpath(folder);
+  const QString empty = places.path() + "/empty.mp4";
+  QFile(empty).open(QIODevice::WriteOnly);
+  const QString fifo = places.path() + "/fifo.mp4";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString loop = places.path() + "/loop.mp4";
+  QFile::link(loop, loop);
+  const QString video = path(Media::SmallH264);
   const ErrorRow rows[] = {
       {"no file", {"--contact-sheet"}, 2, "no video file given"},
       {"count zero",
@@ -109,7 +124,19 @@ TEST(ContactSheetCommandTest, BadInputGetsAClearMessage) {
        {"--contact-sheet", path(Media::SmallH264), "--rows", "3"},
        2,
        "unknown option '--rows'"},
-      {"missing file", {"--contact-sheet", "/nonexistent/clip.mp4"}, 1, "no such file"},
+      {"missing file",
+       {"--contact-sheet", "/nonexistent/clip.mp4"},
+       1,
+       "cannot read /nonexistent/clip.mp4: does not exist"},
+      {"a folder", {"--contact-sheet", folder}, 1, "is a folder"},
+      {"an empty file", {"--contact-sheet", empty}, 1, "is empty"},
+      {"a fifo", {"--contact-sheet", fifo}, 1, "not a media file"},
+      {"a link loop", {"--contact-sheet", loop}, 1, "symbolic link loop"},
+      {"output in a missing folder",
+       {"--contact-sheet", video, "-o", places.path() + "/missing/sheet.png"},
+       1,
+       "cannot write the sheet to " + places.path() + "/missing/sheet.png: does not exist"},
+      {"output is a folder", {"--contact-sheet", video, "-o", folder}, 1, "is a folder"},
       {"audio only",
        {"--contact-sheet", path(Media::AudioOnly)},
        1,
@@ -118,11 +145,122 @@ TEST(ContactSheetCommandTest, BadInputGetsAClearMessage) {
   for (const ErrorRow& row : rows) {
     SCOPED_TRACE(row.name);
     testsupport::TempHome home;
-    const RunResult run = runSolvimedia(row.args + QStringList{"-o", home.path() + "/sheet.png"});
+    const QStringList args = row.args.contains("-o")
+                                 ? row.args
+                                 : row.args + QStringList{"-o", home.path() + "/sheet.png"};
+    const RunResult run = runSolvimedia(args);
     EXPECT_EQ(run.status, row.status);
     EXPECT_TRUE(run.err.contains(row.message)) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(home.path() + "/sheet.png"));
+    // Checked before any decoding.
+    EXPECT_FALSE(run.err.contains("rotate degree")) << run.err.toStdString();
   }
+}
+
+QByteArray digestOf(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The video is never overwritten by its own sheet, also through a link.
+TEST(ContactSheetCommandTest, RefusesToWriteOverTheVideo) {
+  testsupport::TempHome home;
+  const QString video = home.path() + "/clip.mp4";
+  ASSERT_TRUE(QFile::copy(path(Media::SmallH264), video));
+  const QString link = home.path() + "/link.png";
+  ASSERT_TRUE(QFile::link(video, link));
+  const QByteArray before = digestOf(video);
+  for (const QString& output : {video, link, QStringLiteral("clip.mp4")}) {
+    SCOPED_TRACE(output.toStdString());
+    QProcess process;
+    process.setWorkingDirectory(home.path());
+    process.start(SOLVIMEDIA_BINARY, {"--contact-sheet", video, "-o", output});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("it is the video file itself"));
+    EXPECT_EQ(digestOf(video), before);
+  }
+}
+
+// A write that fails (here: over the file size limit) leaves the sheet that
+// stood there whole, and says why.
+TEST(ContactSheetCommandTest, AFailedWriteKeepsTheOldSheet) {
+  testsupport::TempHome home;
+  const QString sheet = home.path() + "/sheet.png";
+  {
+    QFile old(sheet);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old sheet");
+  }
+  QProcess process;
+  // Without the signal, a write over the limit fails with EFBIG.
+  process.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"",
+                            SOLVIMEDIA_BINARY, "--contact-sheet", path(Media::SmallH264), "--count",
+                            "20", "--width", "320", "-o", sheet});
+  ASSERT_TRUE(process.waitForFinished(120000));
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains("cannot write " + sheet + ": ")) << err.toStdString();
+  QFile old(sheet);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "the old sheet");
+  EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"sheet.png"});  // no temporary file left behind
+}
+
+// Standard output holds the result only; the pipeline's lines go to
+// standard error.
+TEST(ContactSheetCommandTest, DiagnosticsGoToStandardError) {
+  testsupport::TempHome home;
+  const QString output = home.path() + "/sheet.png";
+  const RunResult run =
+      runSolvimedia({"--contact-sheet", path(Media::RawH264), "--count", "4", "-o", output});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("rotate degree: 0")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("use seek timestamp")) << run.err.toStdString();
+  for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(line.startsWith("Wrote ") || line.startsWith("The file gave "))
+        << line.toStdString();
+  }
+}
+
+// Fewer distinct pictures than cells: one cell per picture, and the command
+// says how many the file gave.
+TEST(ContactSheetCommandTest, RepeatedPicturesAreReportedNotDrawn) {
+  const struct {
+    const char* name;
+    Media media;
+  } rows[] = {{"raw h264", Media::TimeCodedRawH264},
+              {"one key frame", Media::OneKeyFrame},
+              {"one frame", Media::OneFrame}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testsupport::TempHome home;
+    const QString output = home.path() + "/sheet.png";
+    const RunResult run =
+        runSolvimedia({"--contact-sheet", path(row.media), "--width", "64", "-o", output});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(": 1 of 25 thumbnails, 1 x 1 cells")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(
+        "The file gave 1 distinct picture; 24 of the 25 times would have repeated a picture"))
+        << run.out.toStdString();
+    const QImage sheet(output);
+    EXPECT_EQ(sheet.width(), 64 + 2 * kBorder);
+  }
+}
+
+// A picture with an extreme sample aspect ratio (1/100) gets a cell at most
+// four times as high as wide, not one of 100 times.
+TEST(ContactSheetCommandTest, ACellsHeightIsCapped) {
+  testsupport::TempHome home;
+  const QString output = home.path() + "/sheet.png";
+  const RunResult run = runSolvimedia(
+      {"--contact-sheet", path(Media::ThinPixels), "--count", "1", "--width", "100", "-o", output});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const QImage sheet(output);
+  EXPECT_EQ(sheet.height(), 400 + 2 * kBorder);
+  EXPECT_EQ(sheet.width(), 100 + 2 * kBorder);
 }
 
 }  // namespace
