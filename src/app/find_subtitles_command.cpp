@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "app/native_argument.h"
-#include "platform/file_problem.h"
-
 #include "app/subcommands.h"
 #include "platform/charset_detector.h"
+#include "platform/file_problem.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "subtitles/charset_decision.h"

@@ -434,8 +434,8 @@ constexpr const char* kMultiByte[] = {
 // Bytes below 0x20 that no text holds (line ends, tab, form feed, the
 // ISO-2022 shifts and escape, and the old end-of-file mark are text).
 bool isStrayControl(unsigned char b) {
-  return b < 0x20 && b != '\n' && b != '\r' && b != '\t' && b != '\f' && b != 0x1B &&
-         b != 0x0B && b != 0x1A && b != 0x0E && b != 0x0F;
+  return b < 0x20 && b != '\n' && b != '\r' && b != '\t' && b != '\f' && b != 0x1B && b != 0x0B &&
+         b != 0x1A && b != 0x0E && b != 0x0F;
 }
 
 qsizetype strayControlCount(const QByteArray& bytes) {
@@ -586,8 +586,10 @@ bool CharsetDetector::Impl::decideAscii(const QByteArray& bytes) {
   for (qsizetype i = 0; i < n && !high; ++i) high = b[i] >= 0x80;
   const bool esc = std::memchr(b, 0x1B, size_t(n)) != nullptr;
   const char* why = nullptr;
-  if (!high && !esc) why = "ASCII only";
-  else if (high && decodeAs(bytes, QStringLiteral("UTF-8"))) why = "strict UTF-8";
+  if (!high && !esc)
+    why = "ASCII only";
+  else if (high && decodeAs(bytes, QStringLiteral("UTF-8")))
+    why = "strict UTF-8";
   if (!why) return false;
   name = QStringLiteral("UTF-8");
   confidence = 1.0f;

@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/charset_detector.h"
 #include "platform/file_problem.h"
@@ -125,11 +124,10 @@ int makeFolder(const QString& folder) {
 
 std::unique_ptr<platform::CharsetDetector> makeSubtitleCharsetDetector() {
   auto detector = std::make_unique<platform::CharsetDetector>();
-  detector->setExtraEncodings(
-      {QStringLiteral("x-mac-thai")},
-      [](const QByteArray& bytes, const QString& name) {
-        return decodeText(bytes, encodingForIanaName(name));
-      });
+  detector->setExtraEncodings({QStringLiteral("x-mac-thai")},
+                              [](const QByteArray& bytes, const QString& name) {
+                                return decodeText(bytes, encodingForIanaName(name));
+                              });
   return detector;
 }
 
@@ -157,8 +155,8 @@ QString SubConverter::fallbackDirectory() {
   const QString temp = QDir::tempPath();
   QByteArray pattern = QFile::encodeName(temp) + "/solvimedia-subs-XXXXXX";
   if (temp.isEmpty() || !::mkdtemp(pattern.data())) {
-    SV_LOG_ERROR("No subtitle copy can be written: %@ cannot hold a private folder (%@)",
-                 temp, platform::reasonForErrno(temp.isEmpty() ? ENOENT : errno));
+    SV_LOG_ERROR("No subtitle copy can be written: %@ cannot hold a private folder (%@)", temp,
+                 platform::reasonForErrno(temp.isEmpty() ? ENOENT : errno));
     fallbackDirectory_.clear();
     return {};
   }
@@ -235,23 +233,35 @@ SubCharsetMap SubConverter::getCPFromMoviePath(const QString& moviePath, int nam
     const QString name = QFile::decodeName(raw);
     if (type == DT_UNKNOWN) {
       switch (kindAt(prefix + name)) {
-        case Kind::File: type = DT_REG; break;
-        case Kind::Folder: type = DT_DIR; break;
-        default: type = DT_LNK; break;
+        case Kind::File:
+          type = DT_REG;
+          break;
+        case Kind::Folder:
+          type = DT_DIR;
+          break;
+        default:
+          type = DT_LNK;
+          break;
       }
     }
     if (type != DT_REG) continue;
     const QString entryKey = withoutExtension(name).toLower();
     bool keep = false;
     switch (nameRule) {
-      case kSubNameRuleExact: keep = entryKey == movieKey; break;
+      case kSubNameRuleExact:
+        keep = entryKey == movieKey;
+        break;
       // Every name contains the empty one: a movie without a name (".mp4")
       // takes only the subtitles without one.
       case kSubNameRuleFuzzy:
         keep = movieKey.isEmpty() ? entryKey.isEmpty() : entryKey.contains(movieKey);
         break;
-      case kSubNameRuleAll: keep = true; break;
-      default: keep = false; break;
+      case kSubNameRuleAll:
+        keep = true;
+        break;
+      default:
+        keep = false;
+        break;
     }
     if (!keep) continue;
     const QString fullPath = prefix + name;
@@ -285,8 +295,7 @@ static QString copyPathIn(const QString& folder, const QString& path) {
   const QString base = pathWithoutExtension(target);
   const QString ext = extensionOf(lastComponent(target));
   for (long i = 0;; ++i) {
-    const QString candidate =
-        base + QLatin1Char('.') + QString::number(i) + QLatin1Char('.') + ext;
+    const QString candidate = base + QLatin1Char('.') + QString::number(i) + QLatin1Char('.') + ext;
     const Kind k = kindAt(candidate);
     if (k == Kind::None || k == Kind::Folder) return candidate;
   }
@@ -374,7 +383,8 @@ std::optional<QString> SubConverter::mergeSubtitle(const QString& newSubPath,
 
   const auto charset = getCPOfTextSubtitle(newSubPath);
   if (!charset) return std::nullopt;
-  const auto list = convertTextSubsAndEncodings({{newSubPath, *charset}}, std::nullopt, std::nullopt);
+  const auto list =
+      convertTextSubsAndEncodings({{newSubPath, *charset}}, std::nullopt, std::nullopt);
   if (!list || list->isEmpty()) return std::nullopt;
 
   const auto currentText = readContentsFromSubFile(current, std::nullopt, 134217984);
@@ -382,12 +392,13 @@ std::optional<QString> SubConverter::mergeSubtitle(const QString& newSubPath,
   if (!currentText || !newText) return std::nullopt;
   const QString merged = *newText + QStringLiteral("\r\n\r\n") + *currentText;
 
-  QString outFolder = temporaryDirectory_.isEmpty() ? platform::temporaryFolder() : temporaryDirectory_;
+  QString outFolder =
+      temporaryDirectory_.isEmpty() ? platform::temporaryFolder() : temporaryDirectory_;
   if (outFolder.isEmpty()) outFolder = folder;
   const QString newName = lastComponent(newSubPath);
-  const QString outName = QStringLiteral("%1_%2.merged.%3")
-                              .arg(withoutExtension(newName), withoutExtension(currentSubName),
-                                   extensionOf(newName));
+  const QString outName =
+      QStringLiteral("%1_%2.merged.%3")
+          .arg(withoutExtension(newName), withoutExtension(currentSubName), extensionOf(newName));
   const QString outPath = outFolder + QLatin1Char('/') + outName;
   if (writeUtf8(outPath, merged) != 0) return std::nullopt;
   return outPath;
