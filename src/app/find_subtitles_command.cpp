@@ -110,13 +110,15 @@ int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err
   platform::CharsetDetector& detector = *detectorOwner;
   for (const auto& d : recorder.detections) {
     out << "  " << d.path << '\n';
+    const QByteArray native = converter.nativePath(d.path);
     if (d.name.isEmpty()) {
-      if (const auto why = platform::unreadableFileReason(d.path)) {
+      if (const auto why = platform::unreadableFileReason(native)) {
         out << "    cannot be read (" << *why << "): left out\n";
         continue;
       }
     }
-    detector.analyzeContentsOfFile(d.path);
+    detector.reset();
+    if (const auto bytes = subtitles::readWhole(native)) detector.analyzeBytes(*bytes);
     out << "    charset " << (d.name.isEmpty() ? QStringLiteral("none") : d.name) << ", confidence "
         << QString::number(d.confidence, 'f', 2) << ": " << describeDecision(d, settings) << '\n'
         << "    why: " << detector.explanation() << '\n';

@@ -52,6 +52,14 @@ QString pathWithoutExtension(const QString& path) {
 
 enum class Kind { None, File, Folder, Other };
 
+Kind kindAtNative(const QByteArray& path) {
+  struct stat st {};
+  if (lstat(path.constData(), &st) != 0) return Kind::None;
+  if (S_ISREG(st.st_mode)) return Kind::File;
+  if (S_ISDIR(st.st_mode)) return Kind::Folder;
+  return Kind::Other;
+}
+
 Kind kindAt(const QString& path) {
   struct stat st {};
   if (lstat(QFile::encodeName(path).constData(), &st) != 0) return Kind::None;
@@ -121,6 +129,29 @@ int makeFolder(const QString& folder) {
 }
 
 }  // namespace
+
+std::optional<QByteArray> readWhole(const QByteArray& nativePath) {
+  const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+QByteArray SubConverter::nativePath(const QString& path) const {
+  return nativeNames_.value(path, QFile::encodeName(path));
+}
 
 std::unique_ptr<platform::CharsetDetector> makeSubtitleCharsetDetector() {
   auto detector = std::make_unique<platform::CharsetDetector>();
@@ -193,7 +224,8 @@ void SubConverter::clearWorkDirectory() {
 
 std::optional<QString> SubConverter::detect(const QString& path) {
   std::lock_guard lock(detectorMutex_);
-  detector_->analyzeContentsOfFile(path);
+  detector_->reset();
+  if (const auto bytes = readWhole(nativePath(path))) detector_->analyzeBytes(*bytes);
   std::optional<QString> name;
   if (const QString detected = detector_->MIMECharset(); !detected.isEmpty()) name = detected;
   if (delegate_) {
@@ -226,13 +258,17 @@ SubCharsetMap SubConverter::getCPFromMoviePath(const QString& moviePath, int nam
   DIR* dir = opendir(QFile::encodeName(folder).constData());
   if (!dir) return result;
   const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  const QByteArray nativePrefix = QFile::encodeName(prefix);
   while (const dirent* entry = readdir(dir)) {
     const char* raw = entry->d_name;
     if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
     unsigned char type = entry->d_type;
     const QString name = QFile::decodeName(raw);
+    // Names that are not UTF-8 do not survive decoding: the file system's
+    // bytes are kept for every path handed out.
+    const QByteArray nativeEntry = nativePrefix + raw;
     if (type == DT_UNKNOWN) {
-      switch (kindAt(prefix + name)) {
+      switch (kindAtNative(nativeEntry)) {
         case Kind::File:
           type = DT_REG;
           break;
@@ -265,6 +301,7 @@ SubCharsetMap SubConverter::getCPFromMoviePath(const QString& moviePath, int nam
     }
     if (!keep) continue;
     const QString fullPath = prefix + name;
+    if (QFile::encodeName(fullPath) != nativeEntry) nativeNames_.insert(fullPath, nativeEntry);
     const QString ext = extensionOf(name).toLower();
     if (textSubFileExts_.contains(ext)) {
       if (auto charset = detect(fullPath)) result.insert(fullPath, *charset);
@@ -279,11 +316,9 @@ SubCharsetMap SubConverter::getCPFromMoviePath(const QString& moviePath, int nam
 std::optional<QString> SubConverter::readContentsFromSubFile(const QString& path,
                                                              const std::optional<QString>&,
                                                              EncodingId encoding) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return decodeText(bytes, encoding);
+  const auto bytes = readWhole(nativePath(path));
+  if (!bytes) return std::nullopt;
+  return decodeText(*bytes, encoding);
 }
 
 // The copy of `path` in `folder`: its name with commas made underscores,

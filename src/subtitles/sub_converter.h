@@ -12,6 +12,8 @@
 // to reset, and the delegate is called while that lock is held (it may ask the
 // user), so other detections wait meanwhile.
 
+#include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -35,6 +37,9 @@ class SubConverter;
 // 0x80 to 0x9F hold Mac OS Roman's accented letters, so they make Western
 // text ambiguous; on the corpus they cost more questions than they win.)
 std::unique_ptr<platform::CharsetDetector> makeSubtitleCharsetDetector();
+
+// The whole file at the file system path `nativePath`, or nothing.
+std::optional<QByteArray> readWhole(const QByteArray& nativePath);
 
 // SubConverterDelegate: told of every detection; returns a charset
 // name to use instead, or nothing (or an empty text) to keep the detected one.
@@ -103,6 +108,10 @@ class SubConverter {
   // conversion folder; the merged file's path, or nothing.
   std::optional<QString> mergeSubtitle(const QString& newSubPath, const QString& currentSubName);
 
+  // The file system's bytes of a path this converter handed out (names that
+  // are not UTF-8 do not survive QString), else QFile::encodeName(path).
+  QByteArray nativePath(const QString& path) const;
+
   SubConverterDelegate* delegate() const { return delegate_; }
   void setDelegate(SubConverterDelegate* delegate) { delegate_ = delegate; }
 
@@ -127,6 +136,7 @@ class SubConverter {
   QString temporaryDirectory_;
   QString chosenConversionDirectory_;
   QString fallbackDirectory_;
+  QHash<QString, QByteArray> nativeNames_;  // decoded path → bytes, for names that are not UTF-8
   SubConverterDelegate* delegate_ = nullptr;
   std::mutex detectorMutex_;
   std::unique_ptr<platform::CharsetDetector> detector_;  // guarded by detectorMutex_

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "subtitles/charset_catalogue.h"
 
@@ -22,7 +23,8 @@ TEST(FindSubtitlesCommand, ListsCharsetsConfidencesAndTheConvertedCopies) {
   QTemporaryDir dir;
   put(dir.path() + "/Show.mkv", "movie");
   const QString chinese = QStringLiteral(
-      "1\r\n00:00:01,000 --> 00:00:02,000\r\n这是一个中文字幕文件，用来测试编码的检测和转换。\r\n\r\n"
+      "1\r\n00:00:01,000 --> "
+      "00:00:02,000\r\n这是一个中文字幕文件，用来测试编码的检测和转换。\r\n\r\n"
       "2\r\n00:00:03,000 --> 00:00:04,000\r\n我们今天晚上去看电影吧，好不好？\r\n\r\n");
   put(dir.path() + "/Show.srt", *subtitles::encodeText(chinese, 1057));
   put(dir.path() + "/Show.idx", "# VobSub index file, v7\n");
@@ -47,7 +49,8 @@ TEST(FindSubtitlesCommand, ListsCharsetsConfidencesAndTheConvertedCopies) {
   EXPECT_TRUE(out.contains(dir.path() + "/Show.srt\n    charset GB18030, confidence 0."))
       << out.toStdString();
   EXPECT_TRUE(out.contains("    why: uchardet says GB18030")) << out.toStdString();
-  EXPECT_TRUE(out.contains(dir.path() + "/Show.garbage.srt\n    charset none, confidence 0.00: not text: left out"))
+  EXPECT_TRUE(out.contains(
+      dir.path() + "/Show.garbage.srt\n    charset none, confidence 0.00: not text: left out"))
       << out.toStdString();
   EXPECT_FALSE(out.contains("Other.srt"));
   EXPECT_TRUE(out.contains("  VobSub index " + dir.path() + "/Show.idx with its .sub\n"));
@@ -120,6 +123,40 @@ TEST(FindSubtitlesCommand, FailuresSayWhy) {
   }
 }
 
+// Names that are not UTF-8 are found and read by their bytes.
+TEST(FindSubtitlesCommand, ListsFilesWhoseNamesAreNotUtf8) {
+  QTemporaryDir dir;
+  const QByteArray folder = QFile::encodeName(dir.path());
+  for (const char* name : {"/bad\xff\xfe.mp4", "/bad\xff\xfe.srt"}) {
+    FILE* f = std::fopen((folder + name).constData(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs(
+        "1\n00:00:01,000 --> 00:00:02,000\nGr\xc3\xbc\xc3\x9f"
+        "e\n",
+        f);
+    std::fclose(f);
+  }
+  QProcess p;
+  p.setWorkingDirectory(dir.path());
+  // QProcess would re-encode the argument: the shell passes the bytes.
+  p.start("/bin/sh", {"-c",
+                      "exec \"$0\" --find-subtitles \"$(printf 'bad\\377\\376.mp4')\" "
+                      "--convert copies",
+                      SOLVIMEDIA_BINARY});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << p.readAllStandardError().toStdString();
+  EXPECT_TRUE(out.contains("    charset UTF-8, confidence 1.00: used as detected"))
+      << out.toStdString();
+  const QStringList copies = QDir(dir.path() + "/copies").entryList(QDir::Files);
+  ASSERT_EQ(copies.size(), 1) << out.toStdString();
+  QFile copy(dir.path() + "/copies/" + copies.first());
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(
+      copy.readAll().endsWith("Gr\xc3\xbc\xc3\x9f"
+                              "e\n"));
+}
+
 TEST(FindSubtitlesCommand, NeedsOneExistingMovie) {
   QProcess p;
   p.start(SOLVIMEDIA_BINARY, {"--find-subtitles"});
@@ -128,7 +165,8 @@ TEST(FindSubtitlesCommand, NeedsOneExistingMovie) {
   p.start(SOLVIMEDIA_BINARY, {"--find-subtitles", "/nonexistent/movie.mkv"});
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitCode(), 1);
-  EXPECT_TRUE(p.readAllStandardError().contains("cannot read /nonexistent/movie.mkv: does not exist"));
+  EXPECT_TRUE(
+      p.readAllStandardError().contains("cannot read /nonexistent/movie.mkv: does not exist"));
 }
 
 }  // namespace

@@ -250,6 +250,25 @@ TEST(ContactSheetCommandTest, RepeatedPicturesAreReportedNotDrawn) {
   }
 }
 
+// A file name that is not UTF-8 is read, and its sheet named, by its bytes.
+TEST(ContactSheetCommandTest, ANameThatIsNotUtf8IsThumbnailed) {
+  testsupport::TempHome home;
+  const QByteArray folder = QFile::encodeName(home.path());
+  ASSERT_TRUE(QFile::copy(path(Media::SmallH264), home.path() + "/plain.mp4"));
+  ASSERT_EQ(
+      ::rename((folder + "/plain.mp4").constData(), (folder + "/bad\xff\xfe.mp4").constData()), 0);
+  QProcess process;
+  process.setWorkingDirectory(home.path());
+  // QProcess would re-encode the argument: the shell passes the bytes.
+  process.start("/bin/sh",
+                {"-c", "exec \"$0\" --contact-sheet \"$(printf 'bad\\377\\376.mp4')\" --count 2",
+                 SOLVIMEDIA_BINARY});
+  ASSERT_TRUE(process.waitForFinished(120000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  struct stat info {};
+  EXPECT_EQ(::stat((folder + "/bad\xff\xfe-sheet.png").constData(), &info), 0);
+}
+
 // A picture with an extreme sample aspect ratio (1/100) gets a cell at most
 // four times as high as wide, not one of 100 times.
 TEST(ContactSheetCommandTest, ACellsHeightIsCapped) {
