@@ -230,21 +230,18 @@ void PlayerController::playbackStopped(engine::CoreController*, const QVariantMa
     playList.setRequestingNextOrPrev(false);
     return;
   }
-  if (core_->pendingMediaPath()) {
-    autoPlayState_ = 0;
-    app_->setExternalAspectRatio(-1.0);
-    core_->resetAspectRatio();
+  // Another file follows: the one the engine opens next, or the list's next.
+  const bool opening = core_->pendingMediaPath().has_value();
+  const bool listGoesOn = !opening && !forced && !listItems_.isEmpty();
+  if (!opening && !listGoesOn) {
+    finalizePlayback(forced);
     return;
   }
-  if (!forced && !listItems_.isEmpty()) {
-    // The list goes on with its next file once this stop is through.
-    autoPlayState_ = 0;
-    app_->setExternalAspectRatio(-1.0);
-    core_->resetAspectRatio();
-    postToMain([this] { continueList(); });
-    return;
-  }
-  finalizePlayback(forced);
+  autoPlayState_ = 0;
+  app_->setExternalAspectRatio(-1.0);
+  core_->resetAspectRatio();
+  // The list goes on with its next file once this stop is through.
+  if (listGoesOn) postToMain([this] { continueList(); });
 }
 
 void PlayerController::finalizePlayback(bool forced) {
