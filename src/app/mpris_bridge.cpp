@@ -2,14 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/file_names.h"
 #include "platform/file_problem.h"
+#include "platform/log.h"
 #include "player/play_list_controller.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
+#include "thumbnails/cover_art.h"
 
 namespace app {
 
@@ -64,6 +70,7 @@ MprisBridge::MprisBridge(player::PlayerController& player, Actions actions, QDBu
 }
 
 MprisBridge::~MprisBridge() {
+  if (!coverPath_.isEmpty()) QFile::remove(coverPath_);
   for (const auto id : observers_) platform::NotificationCenter::defaultCenter().removeObserver(id);
 }
 
@@ -76,7 +83,35 @@ void MprisBridge::opened(const QUrl& url) {
     hasNext_ = player::PlayListController::SearchNextMoviePathFrom(path).has_value();
     hasPrevious_ = player::PlayListController::SearchPreviousMoviePathFrom(path).has_value();
   }
+  keepCoverOf(url);
   refresh();
+}
+
+void MprisBridge::keepCoverOf(const QUrl& url) {
+  // One picture at a time: the last file's goes.
+  if (!coverPath_.isEmpty()) QFile::remove(std::exchange(coverPath_, {}));
+  if (!url.isLocalFile()) return;
+  const std::optional<thumbnails::CoverArt> cover =
+      thumbnails::readCoverArt(platform::encodeFileName(platform::localPathOf(url)).toStdString());
+  if (!cover) return;
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/Solvimedia/covers");
+  if (!QDir().mkpath(folder)) return;
+  const QString path = QStringLiteral("%1/cover-%2.%3")
+                           .arg(folder)
+                           .arg(track_)
+                           .arg(QString::fromStdString(cover->extension));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(cover->bytes.data()),
+                 static_cast<qint64>(cover->bytes.size())) !=
+          static_cast<qint64>(cover->bytes.size()) ||
+      !file.commit()) {
+    SV_LOG_INFO("the cover picture could not be kept in %s: %s", qUtf8Printable(folder),
+                qUtf8Printable(file.errorString()));
+    return;
+  }
+  coverPath_ = path;
 }
 
 platform::MprisState MprisBridge::mprisState() const {
@@ -99,6 +134,7 @@ platform::MprisState MprisBridge::mprisState() const {
   state.rate = info.playingInfo().speed();
   state.canGoNext = hasNext_;
   state.canGoPrevious = hasPrevious_;
+  if (!coverPath_.isEmpty()) state.artUrl = QUrl::fromLocalFile(coverPath_).toString();
   state.canSeek = info.seekable();
   state.canPlay = state.canPause = true;
   return state;

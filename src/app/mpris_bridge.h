@@ -66,6 +66,9 @@ class MprisBridge : public platform::MprisPlayer {
  private:
   void opened(const QUrl& url);
   void refresh() { service_.stateChanged(); }
+  // Writes the cover picture of `url`'s file to the cache for the desktop
+  // to show (MPRIS takes pictures by URL).
+  void keepCoverOf(const QUrl& url);
 
   player::PlayerController& player_;
   Actions actions_;
@@ -74,6 +77,7 @@ class MprisBridge : public platform::MprisPlayer {
   int track_ = 0;
   bool hasNext_ = false;
   bool hasPrevious_ = false;
+  QString coverPath_;
   // The state is also compared once a second, for changes no notification names.
   QTimer poll_;
   std::vector<platform::NotificationCenter::ObserverId> observers_;

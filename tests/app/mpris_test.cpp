@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -130,6 +131,26 @@ TEST_F(MprisTest, PlayerctlSeesAndSteersAPlayback) {
   playerctl({"stop"});
   ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; }));
   ASSERT_TRUE(processEventsUntil([&] { return playerctl({"status"}) == "Stopped"; }));
+}
+
+TEST_F(MprisTest, AnAudioFileShowsItsCover) {
+  bridge();
+  openAndStart(testsupport::mp3WithCoverArt());
+  QString art;
+  ASSERT_TRUE(processEventsUntil([&] {
+    art = playerctl({"metadata", "mpris:artUrl"});
+    return !art.isEmpty();
+  }));
+  const QImage cover(QUrl(art).toLocalFile());
+  EXPECT_EQ(cover.size(), QSize(64, 64));
+  player().stop();
+  ASSERT_TRUE(waitFor(player::kPlayFinalizedNotification));
+  // The next file without a cover shows none, and the old picture is gone.
+  openAndStart(testsupport::longClip());
+  ASSERT_TRUE(processEventsUntil([&] {
+    return playerctl({"metadata", "mpris:artUrl"}).isEmpty();
+  }));
+  EXPECT_FALSE(QFile::exists(QUrl(art).toLocalFile()));
 }
 
 TEST_F(MprisTest, NextAndPreviousAreTheEpisodesAndOnlyOfferedWhenThereAreSome) {
