@@ -162,9 +162,15 @@ void CoreController::setAudio(std::int32_t id) {
 }
 
 void CoreController::setEqualizer(const QList<float>& gains) {
+  if (gains.size() != 10) return;
   queue_.async([this, gains] {
     mpv_handle* mpv = handle();
-    if (!mpv || gains.size() != 10) return;
+    if (!mpv) {
+      // Nothing plays: kept for the next file, which starts with it.
+      std::lock_guard lock(audioFilterMutex_);
+      audioEqus_ = gains;
+      return;
+    }
     // Whole decibels, "g1:g2:...:g10".
     QString text = QString::number(static_cast<int>(gains[0]));
     for (qsizetype i = 1; i < gains.size(); ++i) {

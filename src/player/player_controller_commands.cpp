@@ -176,7 +176,9 @@ void PlayerController::setVideoTuner(const QVariantList& namesAndValues) {
 }
 
 void PlayerController::setEqualizer(const QList<float>& gains) {
-  if (couldAcceptCommand()) core_->setEqualizer(gains);
+  // Also while stopped: the engine keeps the bands for the next file, so
+  // stored settings apply from the first playback.
+  core_->setEqualizer(gains);
 }
 
 void PlayerController::mapAudioChannelsTo(std::int64_t layout) {
