@@ -179,6 +179,19 @@ class RootLayerView : public QWidget,
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The pointer and the trackpad (root_layer_view_pointer.cpp): a double
+  // click toggles full screen; windowed, a drag moves the window, or resizes
+  // it from its bottom-right corner in the picture's shape; in full screen
+  // Alt with a drag pans the picture (Alt+Shift along one axis), with the
+  // wheel scales it; a pinch scales the picture in full screen and the
+  // window otherwise; a rotation reshapes the picture (with Alt while the
+  // ratio is locked); Escape leaves full screen.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // Screens were added, removed or changed: a full screen over a chosen
@@ -216,6 +229,8 @@ class RootLayerView : public QWidget,
   double frameAspectRatio_ = -1;
   QSizeF contentAspectRatio_;
   bool fitPending_ = false;
+  QPointF dragMousePos_;  // the pointer's last screen position in a drag
+  bool dragShouldResize_ = false;
   bool screenChangePending_ = false;
   bool canMoveAcrossMenuBar_ = false;
   // The playback's engine session, known from its first picture.

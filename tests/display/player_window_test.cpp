@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QScreen>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -847,6 +850,79 @@ TEST(PlayerWindow, OpensCentredOnTheMainScreen) {
   display::PlayerWindow window;
   const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_LE((window.geometry().center() - visible.center()).manhattanLength(), 2);
+}
+
+// A pointer event at a point of the screen, as the window system delivers it
+// to the window's content.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint global, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF local = widget->mapFromGlobal(QPointF(global));
+  QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, buttons, modifiers);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST_F(PlayerWindowTest, ThePointerMovesResizesAndZoomsThroughTheSameGeometry) {
+  platform::Preferences::standard().setValue("OldFullScreenMethod2", true);
+  display::RootLayerView* root = window_.rootView();
+  play(testsupport::quadrantClip());
+  const QRect frame = window_.geometry();
+
+  // A drag from the bottom-right corner: the corner follows the pointer, the
+  // window keeps the picture's 4:3 inside the 800x500 asked for.
+  const QPoint corner = frame.bottomRight() - QPoint(4, 4);
+  sendMouse(root, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  sendMouse(root, QEvent::MouseMove, frame.topLeft() + QPoint(800, 500), Qt::LeftButton);
+  sendMouse(root, QEvent::MouseButtonRelease, frame.topLeft() + QPoint(800, 500), Qt::NoButton);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs(window_.width() - 667) <= 1 && window_.height() == 500 &&
+           window_.pos() == frame.topLeft();
+  })) << window_.width()
+      << "x" << window_.height();
+
+  // A drag from the middle moves it.
+  const QPoint middle = window_.geometry().center();
+  sendMouse(root, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+  sendMouse(root, QEvent::MouseMove, middle + QPoint(-50, 30), Qt::LeftButton);
+  sendMouse(root, QEvent::MouseButtonRelease, middle + QPoint(-50, 30), Qt::NoButton);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return window_.pos() == frame.topLeft() + QPoint(-50, 30);
+  })) << window_.pos().x()
+      << "," << window_.pos().y();
+
+  // A double click: full screen.
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(100, 100),
+                          root->mapToGlobal(QPointF(100, 100)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+  QCoreApplication::sendEvent(root, &doubleClick);
+  EXPECT_EQ(root->fullScreenStatus(), 2);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return window_.geometry() == window_.screen()->geometry(); }));
+
+  // Alt and a notch of the wheel (15 degrees): the picture 0.15 larger.
+  QWheelEvent wheel(QPointF(500, 500), root->mapToGlobal(QPointF(500, 500)), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::AltModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(root, &wheel);
+  EXPECT_NEAR(root->dispLayer().scaleRatio().width(), 1.15, 1e-9);
+
+  // Alt and a drag: the picture moves with the pointer; with Shift as well,
+  // only along the axis the move clearly follows.
+  const QSizeF bounds = root->dispLayer().bounds();
+  ASSERT_GT(bounds.width(), 0);
+  const QPoint start = window_.geometry().center();
+  sendMouse(root, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::AltModifier);
+  sendMouse(root, QEvent::MouseMove, start + QPoint(100, 50), Qt::LeftButton, Qt::AltModifier);
+  sendMouse(root, QEvent::MouseMove, start + QPoint(200, 51), Qt::LeftButton,
+            Qt::AltModifier | Qt::ShiftModifier);
+  sendMouse(root, QEvent::MouseButtonRelease, start + QPoint(200, 51), Qt::NoButton);
+  EXPECT_NEAR(root->dispLayer().positionOffsetRatio().x(), 200 / bounds.width(), 1e-9);
+  EXPECT_NEAR(root->dispLayer().positionOffsetRatio().y(), 50 / bounds.height(), 1e-9);
+  // The picture itself moved: its centre 200 to the right of the screen's.
+  EXPECT_NEAR(QRectF(root->videoView()->geometry()).center().x(), window_.width() / 2.0 + 200, 1);
+
+  // Escape leaves full screen.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(root, &escape);
+  EXPECT_EQ(root->fullScreenStatus(), 0);
 }
 
 }  // namespace
