@@ -365,23 +365,25 @@ void RootLayerView::layoutPicture() {
   // The layer keeps the picture's size and centre (scale and pan included).
   dispLayer_.reshape({area, QRectF(picture->geometry()), area});
   const double ratio = dispLayer_.aspectRatio();
-  QRect frame = rect();
+  // Zoomed and panned (full screen): the layer's size about its centre.
+  const bool zoomed = (dispLayer_.isScaleEnabled() || dispLayer_.isPositionOffsetEnabled()) &&
+                      !dispLayer_.bounds().isEmpty() && ratio > 0;
   if (videoView_) {
     videoView_->setAspectRatio(static_cast<float>(ratio));
     videoView_->setFillScreen(dispLayer_.fillScreen());
+  }
+  QRect frame = rect();
+  if (zoomed) {
+    const QSizeF size = dispLayer_.bounds();
+    frame =
+        QRectF(dispLayer_.position() - QPointF(size.width() / 2, size.height() / 2), size).toRect();
+  } else if (videoView_) {
     videoView_->resizeWithOldSuperviewSize();
     frame = videoView_->geometry();
   } else if (dispLayer_.fillScreen() && ratio > 0) {
     // The engine's own output fits the picture into the host view: the host
     // view covers the window at the picture's ratio and the window crops it.
     frame = aspectCover(rect(), ratio);
-  }
-  if ((dispLayer_.isScaleEnabled() || dispLayer_.isPositionOffsetEnabled()) &&
-      !dispLayer_.bounds().isEmpty() && ratio > 0) {
-    // Zoomed and panned (full screen): the layer's size about its centre.
-    const QSizeF size = dispLayer_.bounds();
-    frame =
-        QRectF(dispLayer_.position() - QPointF(size.width() / 2, size.height() / 2), size).toRect();
   }
   picture->setGeometry(frame);
   if (videoView_) dispView_->setGeometry(rect());
