@@ -469,6 +469,7 @@ void RootLayerView::playBackStarted(bool audioOnly) {
   if (!audioOnly || !firstDisplay_ || fullScreenStatus_ != 0) return;
   QWidget* window = this->window();
   window->resize(kPlayerWindowMinSize.toSize());
+  contentAspectRatio_ = kPlayerWindowMinSize;
   if (QGuiApplication::applicationState() == Qt::ApplicationHidden) return;
   window->show();
   window->raise();

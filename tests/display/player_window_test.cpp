@@ -458,6 +458,11 @@ TEST_F(PlayerWindowTest, SoundAloneShowsTheSmallestWindow) {
   window_.rootView()->playBackStarted(true);  // as the player's started notification says
   EXPECT_TRUE(window_.isVisible());
   EXPECT_EQ(window_.size(), QSize(480, 360));
+  // A drag of its edge keeps that shape.
+  EXPECT_EQ(window_.rootView()->contentAspectRatio(), QSizeF(480, 360));
+  testsupport::resizeThroughServer(window_, QSize(800, 450));
+  EXPECT_TRUE(processEventsUntil([&] { return window_.size() == QSize(600, 450); }))
+      << window_.width() << "x" << window_.height();
 }
 
 TEST_F(PlayerWindowTest, StartByFullScreenEntersFullScreenAtTheFirstPicture) {
