@@ -129,7 +129,13 @@ QVariantMap shortCutManagerDefaults() {
   };
 }
 
-QVariantMap openURLControllerDefaults() { return {{"FFMpegHandleStream", true}}; }
+QVariantMap openURLControllerDefaults() {
+  return {{"FFMpegHandleStream", true},
+          // Pages of these hosts are always looked up with yt-dlp.
+          {"URLLookupHosts", QStringList{"www.youtube.com", "youtu.be"}},
+          // Seconds a yt-dlp lookup may take before it is ended.
+          {"URLLookupTimeLimit", integer(60)}};
+}
 
 QVariantMap hintViewControllerDefaults() {
   return {{"ThumbnailSize2", integer(1)}, {"ShowSeekPreview", true}};

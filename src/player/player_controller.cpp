@@ -281,6 +281,7 @@ void PlayerController::playMedia(const QUrl& url) {
       pm, ud_, {app_->outputIsDigital(), continuation ? 1 : autoPlayState_});
 
   lastPlayedPathPre_ = url;
+  if (!remoteAudio_.isEmpty()) pm.setAudioFilePath(absoluteString(std::exchange(remoteAudio_, {})));
   pm.setCache(parameters::cacheSizeForMedia(url, ud_));
   const QString media = url.isLocalFile() ? platform::localPathOf(url) : absoluteString(url);
   if (url.isLocalFile() && ud_.boolForKey("EnableOpenRecentMenu")) {
@@ -298,6 +299,12 @@ void PlayerController::playMedia(const QUrl& url) {
   lastPlayedPath_ = lastPlayedPathPre_;
   lastPlayedPathPre_.reset();
   openingBookmark_.reset();
+}
+
+void PlayerController::playRemoteMedia(const QUrl& media, const QUrl& audio) {
+  remoteAudio_ = audio;
+  loadFiles(QVariantList{media}, false);
+  remoteAudio_.clear();
 }
 
 std::optional<double> PlayerController::usableBookmark(const QUrl& url) const {

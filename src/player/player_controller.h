@@ -71,6 +71,9 @@ class PlayerController : public engine::CoreControllerDelegate {
   // Starts `url` (a file, a folder or a network URL) with a parameter set
   // filled from the preferences, resuming from its bookmark.
   void playMedia(const QUrl& url);
+  // Opens a network medium whose sound comes from a second address (a site
+  // that keeps the two apart) as its audio track; an empty `audio`: alone.
+  void playRemoteMedia(const QUrl& media, const QUrl& audio);
   // The movie in the subtitle's folder chosen by "SubFileNameRule", or none.
   std::optional<QUrl> findFirstMediaFileFromSubFile(const QString& subtitlePath);
   // "NumberOfThreads" kept within 1..8 and written back.
@@ -197,6 +200,8 @@ class PlayerController : public engine::CoreControllerDelegate {
 
   std::optional<QUrl> lastPlayedPath_;
   std::optional<QUrl> lastPlayedPathPre_;
+  // The separate sound of the network medium being opened.
+  QUrl remoteAudio_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
   std::optional<QString> failure_;      // why the stopping playback failed
   // Counts the opens (playMedia) and the stops; the end-of-file step checks
