@@ -15,6 +15,7 @@
 #include "platform/notification_center.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
+#include "player/player_hooks.h"
 
 namespace app {
 namespace {
@@ -27,6 +28,18 @@ QString titleFor(const QUrl& url) {
   const QString text = url.toString(QUrl::FullyEncoded);
   return text.section('/', -1, -1, QString::SectionSkipEmpty);
 }
+
+// The application as the window shows it: the end of the last playback ends
+// the run, and a ratio forced by the player reaches the window.
+class WindowApp : public player::AppHooks {
+ public:
+  explicit WindowApp(display::RootLayerView* root) : root_(root) {}
+  void terminate() override { QCoreApplication::exit(0); }
+  void setExternalAspectRatio(double ratio) override { root_->setExternalAspectRatio(ratio); }
+
+ private:
+  display::RootLayerView* root_;
+};
 
 class Window : public PlaybackFrontEnd {
  public:
@@ -85,6 +98,8 @@ class Window : public PlaybackFrontEnd {
     player.setDisplayDelegateForCore(nullptr);
   }
 
+  player::AppHooks* appHooks() override { return &app_; }
+
   platform::AlertPresenter& alertPresenter() override {
     if (!screenshotFolder_.isEmpty()) return console_;
     return messageBox_;
@@ -105,6 +120,7 @@ class Window : public PlaybackFrontEnd {
 
   display::PlayerWindow window_;
   display::WindowApplicationHooks hooks_{window_.rootView()};
+  WindowApp app_{window_.rootView()};
   controls::ControlUIView controlUI_{window_.rootView()};
   QString screenshotFolder_;
   QTimer screenshots_;

@@ -8,7 +8,13 @@
 #include "display/display_start.h"
 #include "display/frame_fitting.h"
 #include "display/full_screen_geometry.h"
+#include "display/letterbox.h"
+#include "display/screen_layout.h"
 #include "display/window_geometry.h"
+#include "engine/core_controller.h"
+#include "platform/alert.h"
+#include "platform/localization.h"
+#include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/preferences.h"
 
@@ -26,6 +32,28 @@ RootLayerView::RootLayerView(QWidget* parent) : QWidget(parent), dispView_(new Q
   // In full screen the window floats only while the application is active.
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           [this] { setPlayerWindowLevel(); });
+  // Screen changes come in bursts (a screen removed, the others moved):
+  // handled once, after the burst.
+  auto screensChanged = [this] {
+    if (screenChangePending_) return;
+    screenChangePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      screenChangePending_ = false;
+      screenConfigurationChanged();
+    });
+  };
+  auto watchScreen = [this, screensChanged](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, screensChanged);
+    connect(screen, &QScreen::availableGeometryChanged, this, screensChanged);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [watchScreen, screensChanged](QScreen* s) {
+    watchScreen(s);
+    screensChanged();
+  });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, screensChanged);
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
+  canMoveAcrossMenuBar_ = display::canMoveAcrossMenuBar(windowEnvironment().screens);
 }
 
 RootLayerView::~RootLayerView() {
@@ -53,10 +81,11 @@ void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::
   video->setAspectRatio(aspectRatio > 0 ? aspectRatio
                                         : static_cast<float>(dispLayer_.aspectRatio()));
   video->setFillScreen(dispLayer_.fillScreen());
-  video->resizeWithOldSuperviewSize();
+  video->setFailureHandler([this](const QString& message) { videoOutputFailed(message); });
+  videoView_ = video;
+  layoutPicture();
   video->show();
   video->raise();
-  videoView_ = video;
   video->installEventFilter(this);
   for (const QPointer<QWidget>& overlay : overlays_) {
     if (overlay) overlay->raise();
@@ -64,9 +93,26 @@ void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::
   scheduleOverlayRefresh();
 }
 
-void RootLayerView::useHostViewAsVideoView() { videoView_ = nullptr; }
+void RootLayerView::useHostViewAsVideoView() {
+  videoView_ = nullptr;
+  layoutPicture();
+}
 
-void RootLayerView::detachVideoView() { videoView_ = nullptr; }
+void RootLayerView::detachVideoView() {
+  videoView_ = nullptr;
+  layoutPicture();
+}
+
+void RootLayerView::videoOutputFailed(const QString& message) {
+  SV_LOG_ERROR("Fatal error: %@", message);
+  // Stopped after the engine's current call into the view returns; the
+  // alert says why there is no picture.
+  QTimer::singleShot(0, this, [this, message] {
+    if (core_ && core_->state() != engine::kStateStopped) core_->performStop();
+    platform::showAlertPanelModal(platform::localized("Oops, Solvimedia can't play the media.") +
+                                  "\n" + message);
+  });
+}
 
 WindowEnvironment RootLayerView::windowEnvironment() const {
   WindowEnvironment environment;
@@ -84,12 +130,13 @@ WindowEnvironment RootLayerView::windowEnvironment() const {
   return environment;
 }
 
-std::int32_t RootLayerView::coreControllerStartWithFormat(engine::CoreController*,
+std::int32_t RootLayerView::coreControllerStartWithFormat(engine::CoreController* core,
                                                           engine::VideoFormat format, void* const*,
                                                           std::uint64_t) {
   // The engine's render thread waits here while the main thread records the
   // format and sizes the window for it.
-  platform::runOnMainAndWait([this, format] {
+  platform::runOnMainAndWait([this, core, format] {
+    core_ = core;
     dispLayer_.startWithFormat(format);
     displaying_ = true;
     prepareForStartingDisplay();
@@ -101,6 +148,7 @@ void RootLayerView::coreControllerStop(engine::CoreController*) {
   dispLayer_.stop();
   displaying_ = false;
   firstDisplay_ = true;
+  contentAspectRatio_ = QSizeF();  // free resizing without a picture
 }
 
 void RootLayerView::playBackStopped() {
@@ -115,32 +163,34 @@ void RootLayerView::setPlaybackFinalized() {
   if (dispLayer_.fillScreen()) toggleFillScreen();
   // A ratio, pan or zoom chosen for this playback does not carry over to
   // an unrelated next one.
-  dispLayer_.setExternalAspectRatio(-1);
+  setExternalAspectRatio(-1);
   dispLayer_.setPositoinOffsetRatio({0, 0});
   dispLayer_.setScaleRatio({1, 1});
+  redisplay();
 }
 
 void RootLayerView::prepareForStartingDisplay() {
   QWidget* window = this->window();
   if (firstDisplay_) {
     firstDisplay_ = false;
+    lockAspectRatio_ = true;
     // The picture at the chosen share of its own size, fitted to the screen
     // and to the smallest window.
     platform::Preferences& prefs = platform::Preferences::standard();
     const WindowGeometry geometry(dispLayer_, windowEnvironment());
     if (fullScreenStatus_ == 0) {
-      if (!prefs.boolForKey("DontResizeWhenContinuousPlay") || playbackFinalized_) {
+      if (firstDisplaySizing(prefs.boolForKey("DontResizeWhenContinuousPlay"),
+                             playbackFinalized_) == FirstDisplaySizing::kZoomToInitialSize) {
         const double ratio = prefs.doubleForKey("InitialFrameSizeRatio");
-        window->setGeometry(
-            geometry.zoomToSize(static_cast<float>(ratio > 0 ? ratio : 1.0)).toRect());
+        setWindowFrame(geometry.zoomToSize(static_cast<float>(ratio > 0 ? ratio : 1.0)));
       } else {
         // The next file of a continuous play: the window keeps its size,
         // fitted to the new picture's shape.
-        window->setGeometry(geometry
-                                .calculateFrameFrom(window->geometry(), dispLayer_.aspectRatio(),
-                                                    fit_mode::kKeepDiagonalCentred)
-                                .toRect());
+        setWindowFrame(geometry.calculateFrameFrom(window->geometry(), dispLayer_.aspectRatio(),
+                                                   fit_mode::kKeepDiagonalCentred));
       }
+    } else {
+      updateFrameForFullScreen();
     }
     playbackFinalized_ = false;
     window->show();
@@ -153,42 +203,195 @@ void RootLayerView::prepareForStartingDisplay() {
   } else {
     prepareForLaterDisplay();
   }
-  if (videoView_) videoView_->resizeWithOldSuperviewSize();
+  redisplay();
 }
 
 void RootLayerView::prepareForLaterDisplay() {
   // The same playback announced a new format (its picture changed size or
   // shape, or another video track): the window takes the new shape at the
-  // same diagonal, unless the user forced a ratio, which stays.
-  const double ratio =
-      laterDisplayFitRatio(dispLayer_.externalAspectRatio(), dispLayer_.originalAspectRatio());
+  // same diagonal, unless the user chose a ratio, which stays.
+  const double ratio = laterDisplayRatio(frameAspectRatio_, letterboxFactor());
   const WindowGeometry geometry(dispLayer_, windowEnvironment());
   if (fullScreenStatus_ == 0) {
-    window()->setGeometry(
-        geometry.calculateFrameFrom(window()->geometry(), ratio, fit_mode::kKeepDiagonalCentred)
-            .toRect());
+    setWindowFrame(geometry.calculateFrameFrom(
+        window()->geometry(), laterDisplayFitRatio(ratio, dispLayer_.originalAspectRatio()),
+        fit_mode::kKeepDiagonalCentred));
+    if (dispLayer_.externalAspectRatio() > 0) setExternalAspectRatio(ratio);
   } else {
     // Leaving full screen returns to a window of the new shape.
-    rcBeforeFullScrn_ =
-        geometry.calculateFrameFrom(rcBeforeFullScrn_, ratio, fit_mode::kKeepDiagonalCentred)
-            .toRect();
+    updateFrameForFullScreen();
+    if (ratio > 0) {
+      dispLayer_.setExternalAspectRatio(ratio);
+    } else if (platform::Preferences::standard().boolForKey("LBAutoHeightInFullScrn") &&
+               height() > 0) {
+      const double fill = static_cast<double>(width()) / height();
+      SV_LOG_INFO("prepare AR: %f", fill);
+      dispLayer_.setExternalAspectRatio(fill);
+    }
   }
   if (videoView_) {
-    // The picture is rendered at the new format's own size and fitted to
-    // its new shape.
+    // The picture is rendered at the new format's own size.
     const engine::VideoFormat& format = dispLayer_.format();
-    videoView_->setAspectRatio(static_cast<float>(dispLayer_.aspectRatio()));
     videoView_->adjustFrameByVideoSize(static_cast<std::int64_t>(format.width),
                                        static_cast<std::int64_t>(format.height));
   }
 }
 
+double RootLayerView::letterboxFactor() const {
+  platform::Preferences& prefs = platform::Preferences::standard();
+  return display::letterboxFactor(static_cast<int>(prefs.integerForKey("LetterBoxMode")),
+                                  prefs.doubleForKey("LetterBoxHeight"));
+}
+
+void RootLayerView::setWindowFrame(const QRectF& frame) {
+  window()->setGeometry(frame.toRect());
+  if (fullScreenStatus_ == 0 && lockAspectRatio_) contentAspectRatio_ = frame.size();
+}
+
+void RootLayerView::setExternalAspectRatio(double ratio) {
+  frameAspectRatio_ = frameAspectRatioFor(ratio, letterboxFactor());
+  dispLayer_.setExternalAspectRatio(ratio);
+  redisplay();
+}
+
+void RootLayerView::setAspectRatio(double ratio) {
+  if (!displaying_) return;
+  // The chosen ratio is the picture's with its bands; the video's is less.
+  ratio = videoAspectRatioFor(ratio, letterboxFactor());
+  const bool glView = core_ && core_->usingGLView();
+  QRectF target;
+  if (fullScreenStatus_ != 0) {
+    if (glView) core_->setLockAspectRatio(true);
+    setExternalAspectRatio(ratio);
+    updateFrameForFullScreen();
+    target = rcBeforeFullScrn_;
+  } else {
+    // The window takes the shape: the picture fills it.
+    if (glView) core_->setLockAspectRatio(false);
+    target = WindowGeometry(dispLayer_, windowEnvironment())
+                 .calculateFrameFrom(window()->geometry(), ratio, fit_mode::kKeepDiagonalCentred);
+    window()->setGeometry(target.toRect());
+    setExternalAspectRatio(ratio);
+  }
+  if (core_) core_->setAspectRatio(static_cast<float>(ratio));
+  if (lockAspectRatio_) contentAspectRatio_ = target.size();
+  redisplay();
+}
+
+void RootLayerView::resetAspectRatio() {
+  if (!displaying_) return;
+  setLockAspectRatio(true);
+  setAspectRatio(-1);
+}
+
+void RootLayerView::setLockAspectRatio(bool lock) {
+  const bool glView = core_ && core_->usingGLView();
+  if (lock == lockAspectRatio_ && !glView) return;
+  lockAspectRatio_ = lock;
+  if (core_) core_->setLockAspectRatio(lock);
+  if (!lock) {
+    contentAspectRatio_ = QSizeF();  // free resizing
+  } else {
+    // The shape the picture has now is the one kept.
+    const double ratio = dispLayer_.aspectRatio();
+    if (core_) core_->setAspectRatio(static_cast<float>(ratio));
+    if (ratio > 0) {
+      contentAspectRatio_ = QSizeF(ratio * height(), height());
+      setExternalAspectRatio(ratio);
+    }
+  }
+  redisplay();
+}
+
+void RootLayerView::windowResizedByWindowSystem() {
+  if (contentAspectRatio_.isEmpty() || fitPending_) return;
+  // After the window system's burst of sizes, from the size it settled on.
+  fitPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitPending_ = false;
+    if (contentAspectRatio_.isEmpty() || fullScreenStatus_ != 0) return;
+    const QRect frame = window()->geometry();
+    const double ratio = contentAspectRatio_.width() / contentAspectRatio_.height();
+    if (std::abs(frame.width() - ratio * frame.height()) <= 1.0) return;
+    const QRectF target = WindowGeometry(dispLayer_, windowEnvironment())
+                              .calculateFrameFrom(frame, ratio, fit_mode::kFitInsideKeepTop);
+    window()->setGeometry(target.toRect());
+  });
+}
+
+void RootLayerView::setFrameFromAccessibility(const QRectF& frame) {
+  if (fullScreenStatus_ != 0) return;
+  setWindowFrame(
+      WindowGeometry(dispLayer_, windowEnvironment())
+          .calculateFrameFrom(frame, dispLayer_.aspectRatio(), fit_mode::kFitInsideCentred));
+}
+
+void RootLayerView::updateFrameForFullScreen() {
+  rcBeforeFullScrn_ = WindowGeometry(dispLayer_, windowEnvironment())
+                          .calculateFrameFrom(rcBeforeFullScrn_, dispLayer_.aspectRatio(),
+                                              fit_mode::kKeepDiagonalCentred)
+                          .toRect();
+}
+
+void RootLayerView::changeFrameScaleRatioBy(QSizeF delta) {
+  WindowGeometry(dispLayer_, windowEnvironment()).changeFrameScaleRatioBy(delta);
+  redisplay();
+}
+
+void RootLayerView::resetFrameScaleRatio() {
+  WindowGeometry(dispLayer_, windowEnvironment()).resetFrameScaleRatio();
+  redisplay();
+}
+
+void RootLayerView::moveFrameToCenter() {
+  WindowGeometry(dispLayer_, windowEnvironment()).moveFrameToCenter();
+  redisplay();
+}
+
+void RootLayerView::panFrameBy(QPointF delta) {
+  const QSizeF bounds = dispLayer_.bounds();
+  if (bounds.isEmpty()) return;
+  const QPointF offset = dispLayer_.positionOffsetRatio();
+  dispLayer_.setPositoinOffsetRatio(
+      {offset.x() + delta.x() / bounds.width(), offset.y() + delta.y() / bounds.height()});
+  redisplay();
+}
+
+void RootLayerView::redisplay() { layoutPicture(); }
+
+void RootLayerView::layoutPicture() {
+  const QRectF area(rect());
+  QWidget* picture = videoView_ ? static_cast<QWidget*>(videoView_.data()) : dispView_;
+  // The layer keeps the picture's size and centre (scale and pan included).
+  dispLayer_.reshape({area, QRectF(picture->geometry()), area});
+  const double ratio = dispLayer_.aspectRatio();
+  // Zoomed and panned (full screen): the layer's size about its centre.
+  const bool zoomed = (dispLayer_.isScaleEnabled() || dispLayer_.isPositionOffsetEnabled()) &&
+                      !dispLayer_.bounds().isEmpty() && ratio > 0;
+  if (videoView_) {
+    videoView_->setAspectRatio(static_cast<float>(ratio));
+    videoView_->setFillScreen(dispLayer_.fillScreen());
+  }
+  QRect frame = rect();
+  if (zoomed) {
+    const QSizeF size = dispLayer_.bounds();
+    frame =
+        QRectF(dispLayer_.position() - QPointF(size.width() / 2, size.height() / 2), size).toRect();
+  } else if (videoView_) {
+    videoView_->resizeWithOldSuperviewSize();
+    frame = videoView_->geometry();
+  } else if (dispLayer_.fillScreen() && ratio > 0) {
+    // The engine's own output fits the picture into the host view: the host
+    // view covers the window at the picture's ratio and the window crops it.
+    frame = aspectCover(rect(), ratio);
+  }
+  picture->setGeometry(frame);
+  if (videoView_) dispView_->setGeometry(rect());
+}
+
 bool RootLayerView::toggleFillScreen() {
   dispLayer_.setFillScreen(!dispLayer_.fillScreen());
-  if (videoView_) {
-    videoView_->setFillScreen(dispLayer_.fillScreen());
-    videoView_->resizeWithOldSuperviewSize();
-  }
+  redisplay();
   return dispLayer_.fillScreen();
 }
 
@@ -197,15 +400,16 @@ void RootLayerView::zoomToSize(float factor) {
   WindowGeometry geometry(dispLayer_, windowEnvironment());
   if (fullScreenStatus_ != 0) {
     geometry.zoomToSizeInFullScreen(factor);
+    redisplay();
     return;
   }
-  window()->setGeometry(geometry.zoomToSize(factor).toRect());
+  setWindowFrame(geometry.zoomToSize(factor));
 }
 
 void RootLayerView::changeWindowSizeBy(QSizeF delta) {
   if (fullScreenStatus_ != 0) return;
   const WindowGeometry geometry(dispLayer_, windowEnvironment());
-  window()->setGeometry(geometry.changeWindowSizeBy(delta).toRect());
+  setWindowFrame(geometry.changeWindowSizeBy(delta));
 }
 
 bool RootLayerView::toggleFullScreen() {
@@ -214,7 +418,13 @@ bool RootLayerView::toggleFullScreen() {
   if (fullScreenStatus_ == 0) {
     if (!displaying_) return false;
     lockAspectRatio_ = true;
+    if (core_ && core_->usingGLView()) core_->setLockAspectRatio(true);
     rcBeforeFullScrn_ = window->geometry();
+    // Zoom and pan apply in full screen; the picture is refitted to every
+    // size the window goes through on its way there.
+    dispLayer_.enablePositionOffset(true);
+    dispLayer_.enableScale(true);
+    dispLayer_.forceAdjustToFitBounds(true);
     if (!prefs.boolForKey("OldFullScreenMethod2")) {
       window->showFullScreen();
       fullScreenStatus_ = 1;
@@ -229,6 +439,7 @@ bool RootLayerView::toggleFullScreen() {
       fullScreenStatus_ = 2;
     }
     setPlayerWindowLevel();
+    redisplay();
     return true;
   }
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -242,9 +453,14 @@ bool RootLayerView::toggleFullScreen() {
   } else {
     window->showNormal();
   }
-  window->setGeometry(before.toRect());
   fullScreenStatus_ = 0;
+  dispLayer_.enablePositionOffset(false);
+  dispLayer_.enableScale(false);
+  dispLayer_.forceAdjustToFitBounds(false);
+  if (core_ && core_->usingGLView()) core_->setLockAspectRatio(lockAspectRatio_);
+  setWindowFrame(before);
   setPlayerWindowLevel();
+  redisplay();
   return true;
 }
 
@@ -253,6 +469,7 @@ void RootLayerView::playBackStarted(bool audioOnly) {
   if (!audioOnly || !firstDisplay_ || fullScreenStatus_ != 0) return;
   QWidget* window = this->window();
   window->resize(kPlayerWindowMinSize.toSize());
+  contentAspectRatio_ = kPlayerWindowMinSize;
   if (QGuiApplication::applicationState() == Qt::ApplicationHidden) return;
   window->show();
   window->raise();
@@ -283,9 +500,33 @@ void RootLayerView::setPlayerWindowLevel() {
 
 void RootLayerView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  dispView_->setGeometry(rect());
-  if (videoView_) videoView_->resizeWithOldSuperviewSize();
+  if (!lockAspectRatio_ && displaying_ && fullScreenStatus_ == 0 && height() > 0) {
+    // Unlocked, the picture takes the window's shape.
+    dispLayer_.setExternalAspectRatio(static_cast<double>(width()) / height());
+  }
+  layoutPicture();
   scheduleOverlayRefresh();
+}
+
+void RootLayerView::screenConfigurationChanged() {
+  const WindowEnvironment environment = windowEnvironment();
+  canMoveAcrossMenuBar_ = display::canMoveAcrossMenuBar(environment.screens);
+  SV_LOG_INFO("canMoveAcrossMenuBar:%d", canMoveAcrossMenuBar_ ? 1 : 0);
+  if (fullScreenStatus_ == 2 && environment.screens.size() == 1) {
+    // The screen it covered may be gone: back to a window on the one left.
+    toggleFullScreen();
+    return;
+  }
+  QWidget* window = this->window();
+  if (fullScreenStatus_ != 0 || !window->isVisible()) return;
+  const QRectF frame = window->geometry();
+  for (const ScreenGeometry& screen : environment.screens) {
+    if (screen.frame.intersects(frame)) return;
+  }
+  // Its screen is gone: the window comes back, centred, onto the main one.
+  setWindowFrame(
+      WindowGeometry(dispLayer_, environment)
+          .calculateFrameFrom(frame, dispLayer_.aspectRatio(), fit_mode::kKeepDiagonalCentred));
 }
 
 void RootLayerView::addOverlay(QWidget* overlay) {

@@ -18,6 +18,10 @@
 #include "display/window_environment.h"
 #include "engine/core_controller_delegate.h"
 
+namespace engine {
+class CoreController;
+}
+
 namespace display {
 
 // The smallest content of the player window.
@@ -82,9 +86,50 @@ class RootLayerView : public QWidget,
   // Main thread.
   DisplayLayer& dispLayer() { return dispLayer_; }
   // Crop the picture to fill the window instead of fitting it; returns the
-  // new setting.
+  // new setting. With the engine's own output the host view is the one that
+  // covers the window and is cropped.
   bool toggleFillScreen();
   bool fillScreen() const { return dispLayer_.fillScreen(); }
+
+  // The picture's ratio. A chosen ratio applies to the whole picture with
+  // its letterbox bands ("LetterBoxMode", "LetterBoxHeight"); the video
+  // gets it without them. Windowed, the window takes the new shape at the
+  // same diagonal; in full screen the window to return to does. A ratio
+  // <= 0 is the video's own. Only while a picture is shown.
+  void setAspectRatio(double ratio);
+  // Back to the video's own ratio, locked. Only while a picture is shown.
+  void resetAspectRatio();
+  // The ratio forced on the video (without bands); <= 0 clears it.
+  void setExternalAspectRatio(double ratio);
+  // Locked, resizing the window keeps the picture's shape; unlocked, the
+  // window is resized freely and the picture takes the window's shape.
+  void setLockAspectRatio(bool lock);
+  bool lockAspectRatio() const { return lockAspectRatio_; }
+  // The ratio in force (forced, else the video's own; -1 without a picture).
+  double aspectRatio() const { return dispLayer_.aspectRatio(); }
+  // The chosen ratio of the picture with its bands; -1 when none.
+  double frameAspectRatio() const { return frameAspectRatio_; }
+  // The shape the window keeps when the user resizes it; empty when free.
+  QSizeF contentAspectRatio() const { return contentAspectRatio_; }
+  // The window system resized the window (the user, through the window
+  // manager): a locked shape is kept, fitted inside the new size with the
+  // top-left corner in place.
+  void windowResizedByWindowSystem();
+
+  // A frame asked for by an assistive program: fitted inside it in the
+  // picture's shape, centred and kept on screen, set at once. Windowed only.
+  void setFrameFromAccessibility(const QRectF& frame);
+
+  // The picture's scale and pan in full screen (gestures): a step of the
+  // scale (each delta cut to +-0.2, never below 0.05), back to its own
+  // size, back to the centre, and a pan by a distance in pixels.
+  void changeFrameScaleRatioBy(QSizeF delta);
+  void resetFrameScaleRatio();
+  void moveFrameToCenter();
+  void panFrameBy(QPointF delta);
+  // Applies the layer's pending geometry (fill-screen, ratio, scale, pan)
+  // to the view that shows the picture.
+  void redisplay();
 
   // The window at `factor` times the picture's display size, about its
   // centre (the menus' half, actual and double size). Only while a picture
@@ -102,6 +147,13 @@ class RootLayerView : public QWidget,
   bool toggleFullScreen();
   // 0 windowed, 1 the window manager's full screen, 2 over a chosen screen.
   int fullScreenStatus() const { return fullScreenStatus_; }
+  // The frame to return to from full screen, refitted to the picture's
+  // ratio in force.
+  void updateFrameForFullScreen();
+  QRect frameBeforeFullScreen() const { return rcBeforeFullScrn_; }
+  // Whether some screen lies above the main one (a window may then be
+  // dragged across the main screen's top panel); follows screen changes.
+  bool canMoveAcrossMenuBar() const { return canMoveAcrossMenuBar_; }
 
   // The window floats above others in full screen while the application is
   // active, and windowed by "OnTopMode" (1 always, 2 while playing). Follows
@@ -127,8 +179,36 @@ class RootLayerView : public QWidget,
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The pointer and the trackpad (root_layer_view_pointer.cpp): a double
+  // click toggles full screen; windowed, a drag moves the window, or resizes
+  // it from its bottom-right corner in the picture's shape; in full screen
+  // Alt with a drag pans the picture (Alt+Shift along one axis), with the
+  // wheel scales it; a pinch scales the picture in full screen and the
+  // window otherwise; a rotation reshapes the picture (with Alt while the
+  // ratio is locked); Escape leaves full screen.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // Screens were added, removed or changed: a full screen over a chosen
+  // screen is left when only one screen is left, and a window left on no
+  // screen comes back onto one.
+  void screenConfigurationChanged();
+  // The video output cannot show the picture: the playback stops and an
+  // alert says why.
+  void videoOutputFailed(const QString& message);
+  // The letterbox factor of the current preferences.
+  double letterboxFactor() const;
+  // Sets the window's frame; windowed, the shape the user may resize it in
+  // follows when the ratio is locked.
+  void setWindowFrame(const QRectF& frame);
+  // The picture view's frame: the video view, or the host view the engine
+  // draws into itself.
+  void layoutPicture();
   // Sizes and shows the window for a newly announced video.
   void prepareForStartingDisplay();
   // A later format of the same playback: the window and the rendering
@@ -146,6 +226,15 @@ class RootLayerView : public QWidget,
   DisplayLayer dispLayer_;  // main thread
   bool displaying_ = false;
   bool lockAspectRatio_ = true;  // resizing keeps the video's shape
+  double frameAspectRatio_ = -1;
+  QSizeF contentAspectRatio_;
+  bool fitPending_ = false;
+  QPointF dragMousePos_;  // the pointer's last screen position in a drag
+  bool dragShouldResize_ = false;
+  bool screenChangePending_ = false;
+  bool canMoveAcrossMenuBar_ = false;
+  // The playback's engine session, known from its first picture.
+  engine::CoreController* core_ = nullptr;
   std::function<void()> startPlayback_;
   std::function<bool()> isPlaying_;
   int fullScreenStatus_ = 0;

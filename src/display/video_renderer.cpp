@@ -65,7 +65,8 @@ void VideoRenderer::onUpdate(void* self) {
   renderer->queue_.async([renderer] { renderer->drawFrame(); });
 }
 
-void VideoRenderer::setVideoSize(int width, int height) {
+bool VideoRenderer::setVideoSize(int width, int height) {
+  bool complete = true;
   queue_.sync([&] {
     if (!context_ || uninited_) return;
     makeCurrent();
@@ -84,16 +85,26 @@ void VideoRenderer::setVideoSize(int width, int height) {
       gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_[i],
                                  0);
       if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        SV_LOG_ERROR("Frame buffer check failed");
+        complete = false;
       }
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    videoSize_ = QSize(width, height);
+    while (gl->glGetError() != GL_NO_ERROR) {
+    }
+    if (complete) {
+      videoSize_ = QSize(width, height);
+    } else {
+      // Rendering into them would show black: no frame is rendered.
+      deleteTextures();
+      videoSize_.reset();
+    }
     context_->doneCurrent();
   });
+  if (!complete) return false;
   // A frame may already be waiting.
   queue_.async([this] { drawFrame(); });
+  return true;
 }
 
 void VideoRenderer::drawFrame() {

@@ -49,9 +49,11 @@ class VideoRenderer {
   // Creates the engine's render context on `mpv`. False when no GL context
   // can be made here.
   bool start(mpv_handle* mpv);
-  // Makes the frame texture (width x height, RGBA8). Frames render only once
-  // a size is known.
-  void setVideoSize(int width, int height);
+  // Makes the frame textures (width x height, RGBA8). Frames render only
+  // once a size is known. False when the textures cannot be drawn into (the
+  // framebuffer check fails, e.g. a picture larger than the GL's largest
+  // texture): nothing is rendered then.
+  bool setVideoSize(int width, int height);
   void setDrawPaused(bool paused) { drawPaused_ = paused; }
   // Releases the engine's render context with this renderer's GL context
   // current. Idempotent; must run before the engine handle is destroyed.

@@ -71,7 +71,13 @@ void VideoView::removeFromSuperview() {
 }
 
 void VideoView::adjustFrameByVideoSize(std::int64_t width, std::int64_t height) {
-  if (renderer_) renderer_->setVideoSize(static_cast<int>(width), static_cast<int>(height));
+  if (renderer_ && !renderer_->setVideoSize(static_cast<int>(width), static_cast<int>(height))) {
+    surface_->setTextureSize(QSize());
+    const QString message = QStringLiteral("Frame buffer check failed");
+    if (!failed_) fatalVideoError(message);
+    failed_(message);
+    return;
+  }
   surface_->setTextureSize(QSize(static_cast<int>(width), static_cast<int>(height)));
   surface_->update();
 }

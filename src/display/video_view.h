@@ -14,6 +14,7 @@
 // renderer's context shares objects with every view's.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "display/video_renderer.h"
@@ -48,6 +49,12 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   void saveFrame() override { savedFrame_ = geometry(); }
   void restoreFrame() override { restore_ = savedFrame_.width() > 0 && savedFrame_.height() > 0; }
 
+  // Called when the view cannot show the picture (its textures cannot be
+  // drawn into); unset, that ends the program.
+  void setFailureHandler(std::function<void(const QString&)> failed) {
+    failed_ = std::move(failed);
+  }
+
   // Fits the view to its parent's new size (see above); in fill-screen mode
   // the view covers its parent at the ratio instead.
   void resizeWithOldSuperviewSize();
@@ -76,6 +83,7 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   QRect savedFrame_;
   bool restore_ = false;
   bool fillScreen_ = false;
+  std::function<void(const QString&)> failed_;
 };
 
 }  // namespace display

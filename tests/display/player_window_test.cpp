@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QProcess>
 #include <QScreen>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "controls/control_ui_view.h"
 #include "engine/core_controller.h"
+#include "engine/engine_extensions.h"
 #include "engine/recording_delegates.h"
+#include "platform/alert.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
 #include "support/media_fixtures.h"
@@ -449,6 +458,11 @@ TEST_F(PlayerWindowTest, SoundAloneShowsTheSmallestWindow) {
   window_.rootView()->playBackStarted(true);  // as the player's started notification says
   EXPECT_TRUE(window_.isVisible());
   EXPECT_EQ(window_.size(), QSize(480, 360));
+  // A drag of its edge keeps that shape.
+  EXPECT_EQ(window_.rootView()->contentAspectRatio(), QSizeF(480, 360));
+  testsupport::resizeThroughServer(window_, QSize(800, 450));
+  EXPECT_TRUE(processEventsUntil([&] { return window_.size() == QSize(600, 450); }))
+      << window_.width() << "x" << window_.height();
 }
 
 TEST_F(PlayerWindowTest, StartByFullScreenEntersFullScreenAtTheFirstPicture) {
@@ -485,6 +499,435 @@ TEST_F(PlayerWindowTest, AFinalizedPlaybackLeavesNoForcedRatioPanOrZoomToTheNext
   core_.playMedia(testsupport::quadrantClip());
   ASSERT_TRUE(processEventsUntil([&] { return root->displaying(); }));
   EXPECT_EQ(window_.size(), QSize(480, 360));
+}
+
+// The window's shape, width over height.
+double shapeOf(const QWidget& window) {
+  return static_cast<double>(window.width()) / window.height();
+}
+
+TEST_F(PlayerWindowTest, AChosenRatioShapesTheWindowAndTheLockDecidesWhatAUserResizeKeeps) {
+  display::RootLayerView* root = window_.rootView();
+  root->setAspectRatio(2.0);  // nothing shown: nothing happens
+  EXPECT_LE(root->aspectRatio(), 0);
+  play(testsupport::quadrantClip());
+  ASSERT_EQ(window_.size(), QSize(480, 360));
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    double ratio;      // the picture's ratio in force after the change
+    QSize userResize;  // then the user drags the window to this size
+    QSize settled;     // and the window settles at this one
+  } rows[] = {
+      // 2:1 at the diagonal of 480x360 (600): about 537x268. Locked, a
+      // wider drag is fitted inside at 2:1, the top-left corner kept.
+      {"2:1 chosen, locked", [&] { root->setAspectRatio(2.0); }, 2.0, {800, 300}, {600, 300}},
+      // Unlocked the window takes any shape and the picture takes it.
+      {"unlocked", [&] { root->setLockAspectRatio(false); }, 2.0, {700, 500}, {700, 500}},
+      // Locked again: the shape the user gave is the one kept.
+      {"locked again", [&] { root->setLockAspectRatio(true); }, 1.4, {900, 500}, {700, 500}},
+      // Reset: the video's own 4:3, fitted inside the drag and raised to the
+      // smallest window.
+      {"reset", [&] { root->resetAspectRatio(); }, 4.0 / 3.0, {800, 300}, {480, 360}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    EXPECT_NEAR(root->aspectRatio(), row.ratio, 0.01);
+    EXPECT_TRUE(processEventsUntil([&] { return std::abs(shapeOf(window_) - row.ratio) < 0.02; }))
+        << window_.width() << "x" << window_.height();
+    const QPoint topLeft = window_.pos();
+    testsupport::resizeThroughServer(window_, row.userResize);
+    EXPECT_TRUE(processEventsUntil([&] { return window_.size() == row.settled; }))
+        << window_.width() << "x" << window_.height();
+    // Settled, not still moving.
+    EXPECT_FALSE(processEventsUntil([&] { return window_.size() != row.settled; },
+                                    std::chrono::milliseconds(300)));
+    EXPECT_EQ(window_.pos(), topLeft);
+    // The picture has the window's shape: no black bands at its sides.
+    const QImage shot = screenshotShowing([&](const QImage& image) {
+      return image.size() == row.settled && near(image.pixelColor(8, 8), Qt::red) &&
+             near(image.pixelColor(image.width() - 8, image.height() - 8), Qt::white);
+    });
+    EXPECT_TRUE(near(shot.pixelColor(8, 8), Qt::red)) << shot.pixelColor(8, 8).name().toStdString();
+    EXPECT_TRUE(near(shot.pixelColor(shot.width() - 8, shot.height() - 8), Qt::white));
+  }
+  EXPECT_EQ(root->frameAspectRatio(), -1);
+}
+
+TEST_F(PlayerWindowTest, AChosenRatioCountsTheLetterboxBandsAndReachesTheWindowFromThePlayer) {
+  platform::Preferences& prefs = platform::Preferences::standard();
+  prefs.setValue("LetterBoxMode", 3);  // bands above and below
+  prefs.setValue("LetterBoxHeight", 0.1);
+  display::RootLayerView* root = window_.rootView();
+  play(testsupport::quadrantClip());
+  root->setAspectRatio(16.0 / 9.0);
+  // The picture with its bands is 16:9; the video without them 16:9 / 1.2.
+  EXPECT_NEAR(root->frameAspectRatio(), 16.0 / 9.0, 1e-9);
+  EXPECT_NEAR(root->aspectRatio(), 16.0 / 9.0 / 1.2, 1e-9);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs(shapeOf(window_) - 16.0 / 9.0 / 1.2) < 0.02;
+  })) << window_.width()
+      << "x" << window_.height();
+  // The player clears a forced ratio between two files of a list.
+  root->setExternalAspectRatio(-1);
+  EXPECT_EQ(root->frameAspectRatio(), -1);
+  EXPECT_NEAR(root->aspectRatio(), 4.0 / 3.0, 1e-6);
+}
+
+// The centre of the screen the window covers in full screen.
+struct Probe {
+  const char* where;
+  QPoint at;
+  QColor want;
+};
+
+TEST_F(PlayerWindowTest, ZoomAndPanInFullScreenMoveThePicture) {
+  platform::Preferences::standard().setValue("OldFullScreenMethod2", true);
+  display::RootLayerView* root = window_.rootView();
+  play(testsupport::quadrantClip());
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_EQ(screen.size(), QSize(1920, 1080));
+  ASSERT_TRUE(root->toggleFullScreen());
+  ASSERT_TRUE(processEventsUntil([&] { return window_.geometry() == screen; }));
+  // 4:3 on 1920x1080: 1440x1080 from x 240, centre (960, 540).
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    std::vector<Probe> probes;
+  } rows[] = {
+      {"fitted",
+       [] {},
+       {{"left band", {100, 540}, Qt::black},
+        {"top left", {600, 300}, Qt::red},
+        {"top right", {1320, 300}, Qt::blue},
+        {"bottom left", {600, 800}, Qt::green},
+        {"bottom right", {1320, 800}, Qt::white}}},
+      // Twice the video's 320x240: 640x480 in the middle, x 640..1280.
+      {"zoomed to double size",
+       [&] { root->zoomToSize(2); },
+       {{"left of it", {560, 540}, Qt::black},
+        {"above it", {960, 250}, Qt::black},
+        {"top left", {760, 400}, Qt::red},
+        {"top right", {1160, 400}, Qt::blue},
+        {"bottom left", {760, 680}, Qt::green},
+        {"bottom right", {1160, 680}, Qt::white}}},
+      // Back to the screen's height, then a step of 0.5 cut to 0.2: 1.2 times
+      // 1440x1080 is 1728x1296 from x 96.
+      {"scaled by 1.2",
+       [&] {
+         root->resetFrameScaleRatio();
+         root->changeFrameScaleRatioBy({0.5, 0.5});
+       },
+       {{"left edge", {60, 540}, Qt::black},
+        {"over the old band", {150, 300}, Qt::red},
+        {"top right", {1770, 300}, Qt::blue}}},
+      // A pan of a quarter of the picture's width: its centre at x 1392.
+      {"panned right",
+       [&] {
+         root->panFrameBy({432, 0});
+       },
+       {{"left of it", {400, 300}, Qt::black},
+        {"top left", {1300, 300}, Qt::red},
+        {"top right", {1480, 300}, Qt::blue}}},
+      {"centred again",
+       [&] { root->moveFrameToCenter(); },
+       {{"top left", {900, 300}, Qt::red}, {"top right", {1020, 300}, Qt::blue}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    auto shows = [&](const QImage& image) {
+      return image.size() == screen.size() &&
+             std::all_of(row.probes.begin(), row.probes.end(),
+                         [&](const Probe& p) { return near(image.pixelColor(p.at), p.want); });
+    };
+    const QImage shot = screenshotShowing(shows);
+    ASSERT_EQ(shot.size(), screen.size());
+    for (const Probe& p : row.probes) {
+      SCOPED_TRACE(p.where);
+      EXPECT_TRUE(near(shot.pixelColor(p.at), p.want))
+          << shot.pixelColor(p.at).name().toStdString();
+    }
+  }
+  EXPECT_EQ(root->dispLayer().scaleRatio(), QSizeF(1.2, 1.2));
+  // Back in the window the picture fits it again, whatever the scale.
+  ASSERT_TRUE(root->toggleFullScreen());
+  EXPECT_TRUE(processEventsUntil([&] {
+    return window_.size() == QSize(480, 360) && root->videoView()->geometry() == window_.rect();
+  })) << root->videoView()->width()
+      << "x" << root->videoView()->height();
+}
+
+TEST_F(PlayerWindowTest, FillScreenWithTheEnginesOwnOutputCropsThePicture) {
+  // The engine draws into the host view itself.
+  engine::ForceUseCompatibleRenderer(true);
+  struct Restore {
+    ~Restore() { engine::ForceUseCompatibleRenderer(false); }
+  } restore;
+  display::RootLayerView* root = window_.rootView();
+  core_.playMedia(testsupport::quadrantClip());
+  ASSERT_TRUE(processEventsUntil([&] { return log_.count("started") > 0; }));
+  core_.performStart();
+  ASSERT_TRUE(processEventsUntil([&] { return root->displaying(); }));
+  EXPECT_EQ(root->videoView(), nullptr);
+  window_.resize(800, 360);
+  ASSERT_TRUE(processEventsUntil([&] { return root->getDispView()->size() == QSize(800, 360); }));
+  struct Row {
+    const char* name;
+    bool fill;
+    QRect hostView;
+  } rows[] = {
+      {"fitted: bands at the sides", false, {0, 0, 800, 360}},
+      // 4:3 covering 800x360: 800x600, centred, cropped above and below.
+      {"fill-screen covers the bands", true, {0, -120, 800, 600}},
+      {"fitted again", false, {0, 0, 800, 360}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (root->fillScreen() != row.fill) {
+      EXPECT_EQ(root->toggleFillScreen(), row.fill);
+    }
+    EXPECT_EQ(root->getDispView()->geometry(), row.hostView);
+    const int left = row.fill ? 80 : 220, right = row.fill ? 720 : 580;
+    auto shows = [&](const QImage& image) {
+      return near(image.pixelColor(left, 90), Qt::red) &&
+             near(image.pixelColor(right, 90), Qt::blue) &&
+             near(image.pixelColor(left, 270), Qt::green) &&
+             near(image.pixelColor(right, 270), Qt::white) &&
+             near(image.pixelColor(80, 180), Qt::black) == !row.fill;
+    };
+    const QImage shot = screenshotShowing(shows);
+    EXPECT_TRUE(shows(shot)) << shot.pixelColor(left, 90).name().toStdString() << " "
+                             << shot.pixelColor(80, 180).name().toStdString();
+  }
+}
+
+// Alerts as the user would see them.
+class RecordedAlerts : public platform::AlertPresenter {
+ public:
+  RecordedAlerts() { platform::setAlertPresenter(this); }
+  ~RecordedAlerts() override { platform::setAlertPresenter(nullptr); }
+  void showAlertPanelModal(const QString& text) override { texts << text; }
+  QStringList texts;
+};
+
+TEST_F(PlayerWindowTest, APictureTheGlCannotHoldStopsThePlaybackWithAnAlert) {
+  // A picture wider than the largest texture the GL makes: its frames cannot
+  // be drawn into, and a black window would say nothing.
+  int largest = 0;
+  {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    ASSERT_TRUE(context.create());
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    context.functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    context.doneCurrent();
+  }
+  ASSERT_GT(largest, 0);
+  const int width = largest + 64;
+  const QString wide = testsupport::makeFixture(
+      QString("wide_%1.nut").arg(width),
+      {"-f", "lavfi", "-i", QString("color=c=red:size=%1x16:rate=5").arg(width), "-t", "0.6",
+       "-c:v", "rawvideo", "-pix_fmt", "yuv420p"});
+  RecordedAlerts alerts;
+  core_.playMedia(wide);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return !alerts.texts.isEmpty(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(alerts.texts.first().contains("Frame buffer check failed"))
+      << alerts.texts.first().toStdString();
+  EXPECT_TRUE(processEventsUntil([&] { return core_.state() == engine::kStateStopped; }));
+  EXPECT_FALSE(window_.rootView()->displaying());
+}
+
+TEST_F(PlayerWindowTest, AScreenThatGoesAwayTakesNeitherTheFullScreenNorTheWindowWithIt) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2) << "the test server has two monitors";
+  const QRect second = screens[1]->geometry();
+  // Whatever happens, the server gets its second monitor back for the
+  // tests that follow.
+  auto monitors = [](const QStringList& arguments) {
+    QProcess xrandr;
+    xrandr.start("xrandr", arguments);
+    return xrandr.waitForFinished(10000) && xrandr.exitCode() == 0;
+  };
+  struct Restore {
+    std::function<bool(const QStringList&)> run;
+    QString spec;
+    ~Restore() {
+      if (QGuiApplication::screens().size() < 2) run({"--setmonitor", "secondary", spec, "none"});
+    }
+  } restore{monitors, QString("%1/338x%2/271+%3+%4")
+                          .arg(second.width())
+                          .arg(second.height())
+                          .arg(second.x())
+                          .arg(second.y())};
+  display::RootLayerView* root = window_.rootView();
+  struct Row {
+    const char* name;
+    bool fullScreen;
+  } rows[] = {{"over the second screen in full screen", true},
+              {"windowed on the second screen", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (QGuiApplication::screens().size() < 2) {
+      ASSERT_TRUE(monitors({"--setmonitor", "secondary", restore.spec, "none"}));
+      ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::screens().size() == 2; }));
+    }
+    EXPECT_FALSE(root->canMoveAcrossMenuBar());  // side by side
+    platform::Preferences& prefs = platform::Preferences::standard();
+    prefs.setValue("OldFullScreenMethod2", true);
+    prefs.setValue("AlwaysUseSecondaryScreen", true);
+    window_.move(second.topLeft() + QPoint(100, 100));
+    play(testsupport::quadrantClip());
+    const QRect before = window_.geometry();
+    ASSERT_TRUE(second.contains(before)) << before.x() << "," << before.y();
+    if (row.fullScreen) {
+      ASSERT_TRUE(root->toggleFullScreen());
+      ASSERT_TRUE(processEventsUntil([&] { return window_.geometry() == second; }));
+    }
+    ASSERT_TRUE(monitors({"--delmonitor", "secondary"}));
+    ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::screens().size() == 1; }))
+        << "the server did not take the monitor away";
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(processEventsUntil([&] {
+      return root->fullScreenStatus() == 0 && visible.contains(window_.geometry());
+    })) << root->fullScreenStatus()
+        << " " << window_.geometry().x() << "," << window_.geometry().y();
+    EXPECT_EQ(window_.size(), before.size());
+    const int stopped = log_.count("stopped");
+    core_.performStop();
+    ASSERT_TRUE(processEventsUntil([&] { return log_.count("stopped") > stopped; }));
+    root->playBackStopped();
+    root->setPlaybackFinalized();
+  }
+}
+
+TEST_F(PlayerWindowTest, AnAssistiveProgramReadsAndSetsTheFrameThroughTheSameFitting) {
+  display::RootLayerView* root = window_.rootView();
+  play(testsupport::quadrantClip());
+  EXPECT_EQ(window_.property("AXZelWindowFrame").toRect(), window_.geometry());
+  struct Row {
+    const char* name;
+    std::function<void()> set;
+    QRect frame;
+  } rows[] = {
+      // 800x400 asked for: 4:3 fitted inside, centred on it.
+      {"frame",
+       [&] { window_.setProperty("AXZelWindowFrame", QRect(100, 100, 800, 400)); },
+       {233, 100, 533, 400}},
+      {"position",
+       [&] {
+         window_.setAccessiblePosition({300, 200});
+       },
+       {300, 200, 533, 400}},
+      // 1000x1000 about the centre (567, 400): 1000x750 fitted inside.
+      {"size",
+       [&] {
+         window_.setAccessibleSize({1000, 1000});
+       },
+       {67, 25, 1000, 750}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.set();
+    EXPECT_TRUE(processEventsUntil([&] {
+      return (window_.geometry().topLeft() - row.frame.topLeft()).manhattanLength() <= 2 &&
+             std::abs(window_.width() - row.frame.width()) <= 1 &&
+             window_.height() == row.frame.height();
+    })) << window_.geometry().x()
+        << "," << window_.geometry().y() << " " << window_.width() << "x" << window_.height();
+    EXPECT_EQ(window_.property("AXZelWindowFrame").toRect(), window_.geometry());
+  }
+  // Not in full screen.
+  platform::Preferences::standard().setValue("OldFullScreenMethod2", true);
+  ASSERT_TRUE(root->toggleFullScreen());
+  ASSERT_TRUE(
+      processEventsUntil([&] { return window_.geometry() == window_.screen()->geometry(); }));
+  window_.setProperty("AXZelWindowFrame", QRect(100, 100, 800, 400));
+  EXPECT_FALSE(
+      processEventsUntil([&] { return window_.geometry() != window_.screen()->geometry(); },
+                         std::chrono::milliseconds(300)));
+}
+
+TEST(PlayerWindow, OpensCentredOnTheMainScreen) {
+  display::PlayerWindow window;
+  const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((window.geometry().center() - visible.center()).manhattanLength(), 2);
+}
+
+// A pointer event at a point of the screen, as the window system delivers it
+// to the window's content.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint global, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF local = widget->mapFromGlobal(QPointF(global));
+  QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, buttons, modifiers);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST_F(PlayerWindowTest, ThePointerMovesResizesAndZoomsThroughTheSameGeometry) {
+  platform::Preferences::standard().setValue("OldFullScreenMethod2", true);
+  display::RootLayerView* root = window_.rootView();
+  play(testsupport::quadrantClip());
+  const QRect frame = window_.geometry();
+
+  // A drag from the bottom-right corner: the corner follows the pointer, the
+  // window keeps the picture's 4:3 inside the 800x500 asked for.
+  const QPoint corner = frame.bottomRight() - QPoint(4, 4);
+  sendMouse(root, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  sendMouse(root, QEvent::MouseMove, frame.topLeft() + QPoint(800, 500), Qt::LeftButton);
+  sendMouse(root, QEvent::MouseButtonRelease, frame.topLeft() + QPoint(800, 500), Qt::NoButton);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs(window_.width() - 667) <= 1 && window_.height() == 500 &&
+           window_.pos() == frame.topLeft();
+  })) << window_.width()
+      << "x" << window_.height();
+
+  // A drag from the middle moves it.
+  const QPoint middle = window_.geometry().center();
+  sendMouse(root, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+  sendMouse(root, QEvent::MouseMove, middle + QPoint(-50, 30), Qt::LeftButton);
+  sendMouse(root, QEvent::MouseButtonRelease, middle + QPoint(-50, 30), Qt::NoButton);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return window_.pos() == frame.topLeft() + QPoint(-50, 30);
+  })) << window_.pos().x()
+      << "," << window_.pos().y();
+
+  // A double click: full screen.
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(100, 100),
+                          root->mapToGlobal(QPointF(100, 100)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+  QCoreApplication::sendEvent(root, &doubleClick);
+  EXPECT_EQ(root->fullScreenStatus(), 2);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return window_.geometry() == window_.screen()->geometry(); }));
+
+  // Alt and a notch of the wheel (15 degrees): the picture 0.15 larger.
+  QWheelEvent wheel(QPointF(500, 500), root->mapToGlobal(QPointF(500, 500)), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::AltModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(root, &wheel);
+  EXPECT_NEAR(root->dispLayer().scaleRatio().width(), 1.15, 1e-9);
+
+  // Alt and a drag: the picture moves with the pointer; with Shift as well,
+  // only along the axis the move clearly follows.
+  const QSizeF bounds = root->dispLayer().bounds();
+  ASSERT_GT(bounds.width(), 0);
+  const QPoint start = window_.geometry().center();
+  sendMouse(root, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::AltModifier);
+  sendMouse(root, QEvent::MouseMove, start + QPoint(100, 50), Qt::LeftButton, Qt::AltModifier);
+  sendMouse(root, QEvent::MouseMove, start + QPoint(200, 51), Qt::LeftButton,
+            Qt::AltModifier | Qt::ShiftModifier);
+  sendMouse(root, QEvent::MouseButtonRelease, start + QPoint(200, 51), Qt::NoButton);
+  EXPECT_NEAR(root->dispLayer().positionOffsetRatio().x(), 200 / bounds.width(), 1e-9);
+  EXPECT_NEAR(root->dispLayer().positionOffsetRatio().y(), 50 / bounds.height(), 1e-9);
+  // The picture itself moved: its centre 200 to the right of the screen's.
+  EXPECT_NEAR(QRectF(root->videoView()->geometry()).center().x(), window_.width() / 2.0 + 200, 1);
+
+  // Escape leaves full screen.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(root, &escape);
+  EXPECT_EQ(root->fullScreenStatus(), 0);
 }
 
 }  // namespace

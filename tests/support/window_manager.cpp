@@ -1,6 +1,7 @@
 #include "support/window_manager.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "support/temp_home.h"
 
@@ -49,6 +50,23 @@ WindowManager::~WindowManager() {
   process_.terminate();
   if (!process_.waitForFinished(10000)) process_.kill();
   process_.waitForFinished(10000);
+}
+
+void resizeThroughServer(const QWidget& window, QSize size) {
+  // A connection of its own: the request comes from outside the program.
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    ADD_FAILURE() << "no connection to the X server";
+    xcb_disconnect(connection);
+    return;
+  }
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(size.width()),
+                                  static_cast<std::uint32_t>(size.height())};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
+                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  // A round trip: the server has handled the request when it answers.
+  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
 }
 
 QStringList netWmState(const QWidget& window) {

@@ -27,6 +27,11 @@ class WindowManager {
   QProcess process_;
 };
 
+// Resizes the window through the X server, as a window manager does when the
+// user drags its edge: the program hears of it only as a size the window
+// system chose. Returns once the server has taken the request.
+void resizeThroughServer(const QWidget& window, QSize size);
+
 // The window's _NET_WM_STATE as the X server holds it, as atom names
 // ("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN", ...); empty when unset.
 QStringList netWmState(const QWidget& window);
