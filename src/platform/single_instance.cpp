@@ -84,6 +84,7 @@ class InstanceAdaptor : public QObject {
       // Only absolute URLs: a bare path would be read against our folder,
       // not the sender's.
       if (url.isValid() && !url.scheme().isEmpty()) {
+        SV_LOG_INFO("Open request item: %@", text);
         urls << url;
       } else {
         SV_LOG_INFO("Open request: ignored '%@' (not an absolute URL)", text);
