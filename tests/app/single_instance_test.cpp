@@ -400,6 +400,35 @@ TEST_F(ScriptCommands, EachCommandActsOnTheRunningPlayback) {
   EXPECT_EQ(player.finish(), 0) << player.err().toStdString();
 }
 
+TEST_F(ScriptCommands, ANetworkStreamIsTitledByItsUrlsLastPart) {
+  // A web server on this machine serves the clip; its container has no title.
+  const QString served = home_.path() + "/served";
+  ASSERT_TRUE(QDir().mkpath(served));
+  ASSERT_TRUE(QFile::copy(testsupport::longClip(), served + "/Night Show.mkv"));
+  QProcess server;
+  server.start("/usr/bin/python3",
+               {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", served});
+  QString banner;
+  QElapsedTimer clock;
+  clock.start();
+  while (!banner.contains("port ") && clock.elapsed() < 10000) {
+    server.waitForReadyRead(100);
+    banner += QString::fromUtf8(server.readAllStandardOutput());
+  }
+  const QRegularExpressionMatch port = QRegularExpression(R"(port (\d+))").match(banner);
+  ASSERT_TRUE(port.hasMatch()) << banner.toStdString();
+  const QString url = "http://127.0.0.1:" + port.captured(1) + "/Night%20Show.mkv";
+
+  Player player(env_, {"-LogMode", "NO", url});
+  ASSERT_TRUE(player.waitForOutput("kZIDPlayStartedNotification")) << player.err().toStdString();
+  EXPECT_EQ(script("url"), url);
+  EXPECT_EQ(script("title"), "Night%20Show.mkv");
+  script("stop");
+  EXPECT_EQ(player.finish(), 0);
+  server.kill();
+  server.waitForFinished(5000);
+}
+
 TEST_F(ScriptCommands, EpisodeCommandsPressTheEpisodeKeys) {
   const QString e01 = clip("Show.S01E01.mkv");
   const QString e02 = clip("Show.S01E02.mkv");
