@@ -17,6 +17,7 @@
 // e.g. gdbus call --session --dest com.solvimedia.Solvimedia
 //        --object-path /com/solvimedia/Solvimedia
 //        --method com.solvimedia.Solvimedia.ScriptCommand "seekto" "[<30.0>]"
+//   answers "(@av [],)"; "playstatus" "@av []" answers "([<'Playing'>],)"
 //
 // Without a session bus every launch plays on its own. Main thread only.
 
