@@ -156,8 +156,12 @@ SingleInstance::Outcome SingleInstance::claimOrHandOver(const QList<QUrl>& urls)
       return Outcome::HandedOver;
     }
     SV_LOG_INFO("Hand-over failed: %@ %@", reply.errorName(), reply.errorMessage());
-    // An instance that does not answer in time is stuck: play beside it.
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) break;
+    // No answer: the instance went away before it answered (ask for the name
+    // again), or it is stuck and still holds the name (play beside it).
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+      const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(kInstanceBusName);
+      if (!owned.isValid() || owned.value()) break;
+    }
   }
   SV_LOG_INFO("The running instance cannot be reached: this launch plays on its own");
   return Outcome::Alone;

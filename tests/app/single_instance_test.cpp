@@ -262,6 +262,62 @@ TEST_F(SingleInstance, LaunchesAtTheSameTimeMakeOnePlayer) {
   EXPECT_EQ(owner.finish(), 0);
 }
 
+// An owner of the name that takes open requests and never answers them.
+class SilentOwner : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.solvimedia.Solvimedia")
+ public:
+  int calls = 0;
+ public Q_SLOTS:
+  Q_SCRIPTABLE void OpenDocuments(const QStringList&, const QDBusMessage& message) {
+    message.setDelayedReply(true);
+    ++calls;
+  }
+};
+
+TEST_F(SingleInstance, AnOwnerThatLeavesWithoutAnsweringIsOutlived) {
+  QDBusConnection bus = bus_.connect();
+  SilentOwner owner;
+  ASSERT_TRUE(bus.registerObject(platform::kInstanceObjectPath, &owner,
+                                 QDBusConnection::ExportScriptableSlots));
+  ASSERT_TRUE(bus.registerService(platform::kInstanceBusName));
+  const QString file = clip("mine.mkv");
+  Player launch(env_, {"-LogMode", "NO", file});
+  ASSERT_TRUE(
+      testsupport::processEventsUntil([&] { return owner.calls == 1; }, std::chrono::seconds(20)));
+  // The owner ends with the request unanswered: the launch takes its place.
+  // (A connection closes once no object refers to it.)
+  const QString connection = bus.name();
+  bus = QDBusConnection(QStringLiteral("closed"));
+  QDBusConnection::disconnectFromBus(connection);
+  EXPECT_TRUE(launch.waitForOutput("kZIDPlayOpenedURLKey=" + urlText(file)))
+      << launch.err().toStdString();
+  EXPECT_TRUE(waitForScript("playstatus", "Playing"));
+  EXPECT_EQ(script("url"), urlText(file));
+  script("stop");
+  EXPECT_EQ(launch.finish(), 0);
+}
+
+TEST_F(SingleInstance, AnOwnerThatNeverAnswersIsPlayedBeside) {
+  QDBusConnection bus = bus_.connect();
+  SilentOwner owner;
+  ASSERT_TRUE(bus.registerObject(platform::kInstanceObjectPath, &owner,
+                                 QDBusConnection::ExportScriptableSlots));
+  ASSERT_TRUE(bus.registerService(platform::kInstanceBusName));
+  const QString file = clip("mine.mkv");
+  Player launch(env_, {"-LogMode", "NO", file});
+  // The owner's event loop runs (it takes the call) but never answers.
+  QElapsedTimer clock;
+  clock.start();
+  bool played = false;
+  while (!played && clock.elapsed() < 40000) {
+    testsupport::processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    played = launch.out().contains("kZIDPlayOpenedURLKey=" + urlText(file));
+  }
+  EXPECT_TRUE(played) << launch.err().toStdString();
+  EXPECT_EQ(owner.calls, 1);
+}
+
 TEST_F(SingleInstance, WithoutASessionBusEveryLaunchPlaysOnItsOwn) {
   env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home_.path() + "/no-bus");
   const QString a = home_.path() + "/a.mkv", b = home_.path() + "/b.mkv";
@@ -517,3 +573,5 @@ TEST_F(ScriptCommands, TheClientSaysWhenNoPlayerRuns) {
 }
 
 }  // namespace
+
+#include "single_instance_test.moc"
