@@ -16,7 +16,8 @@ machine hits both alike.
 
 Run it under tools/with-test-services (it needs $DISPLAY and a session bus):
   tools/with-test-services bench/handover_bench.py BUILD_DIR [RUNS]
-Prints the median and the spread of each side.
+Prints the median and the spread of each side, and how long the second
+launch itself ran (exec to its exit, once the running player took the file).
 """
 import ctypes
 import os
@@ -24,6 +25,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import bench_media
@@ -167,12 +169,18 @@ def handed_over(solvimedia, env, screen, running_clip, clip):
     start = time.perf_counter()
     second = subprocess.Popen([solvimedia, "-LogMode", "NO", clip], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, env=env)
+    # The second launch exits once the running player took the file.
+    ended = []
+    waiter = threading.Thread(target=lambda: ended.append((second.communicate(timeout=30)[0],
+                                                          time.perf_counter())))
+    waiter.start()
     shown = screen.wait_for(magenta)
-    out, _ = second.communicate(timeout=30)
+    waiter.join()
     stop_player(solvimedia, env, player)
+    out, exited = ended[0]
     if second.returncode != 0 or b"Handed to the running" not in out:
         sys.exit("the second launch did not hand its file over")
-    return None if shown is None else shown - start
+    return None if shown is None else (shown - start, exited - start)
 
 
 def main():
@@ -200,6 +208,8 @@ def main():
             handovers.append(handed_over(solvimedia, env, screen, running_clip, clip))
     if None in colds or None in handovers:
         sys.exit("a run never showed the clip")
+    launches = [h[1] for h in handovers]
+    handovers = [h[0] for h in handovers]
 
     def line(name, values):
         ms = [v * 1000 for v in values]
@@ -209,6 +219,7 @@ def main():
     print(f"exec of `solvimedia FILE` to FILE's first frame on screen, {runs} runs each:")
     line("cold start", colds)
     line("hand-over", handovers)
+    line("2nd launch", launches)  # exec to its exit, the file taken
     print(f"  hand-over / cold: {statistics.median(handovers) / statistics.median(colds):.2f}")
 
 
