@@ -8,6 +8,7 @@
 #include "app/contact_sheet_command.h"
 #include "app/episode_commands.h"
 #include "app/headless_command.h"
+#include "app/instance_requests.h"
 #include "app/subcommands.h"
 #include "app/version.h"
 #include "app/window_playback.h"
@@ -16,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
+#include "platform/single_instance.h"
 
 namespace app {
 
@@ -41,6 +43,9 @@ const Subcommand kSubcommands[] = {
      printEngineOptions},
     {"--probe", "--probe FILE                    print what FILE holds (tracks, chapters, length)",
      probe},
+    {"--script",
+     "--script COMMAND [ARGUMENT]     run a script command in the running player, print its result",
+     runScriptClient},
 };
 
 void printUsage(QTextStream& out) {
@@ -116,7 +121,17 @@ int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) 
   const QString url = launch.domain.value(QStringLiteral("url")).toString();
   items.removeAll(url);
   const QStringList urls = url.isEmpty() ? QStringList() : QStringList{url};
-  if (canShowWindows()) return playInWindow(items, urls, launch.domain, out, err);
+  if (canShowWindows()) {
+    // One player per session: a later launch hands its files to the first.
+    platform::SingleInstance instance;
+    const auto outcome = instance.claimOrHandOver(handOverUrls(items, urls));
+    if (outcome == platform::SingleInstance::Outcome::HandedOver) {
+      out << "Handed to the running Solvimedia\n";
+      return 0;
+    }
+    return playInWindow(items, urls, launch.domain, out, err,
+                        instance.isPrimary() ? &instance : nullptr);
+  }
   return playHeadless(items, urls, out, err);
 }
 

@@ -18,5 +18,6 @@ struct Subcommand {
 int printEngineOptions(const QStringList& args, QTextStream& out, QTextStream& err);
 int probe(const QStringList& args, QTextStream& out, QTextStream& err);
 int runFindSubtitles(const QStringList& args, QTextStream& out, QTextStream& err);
+int runScriptClient(const QStringList& args, QTextStream& out, QTextStream& err);
 
 }  // namespace app

@@ -8,11 +8,15 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/episode_keys.h"
+#include "app/instance_requests.h"
 #include "app/playback_run.h"
+#include "app/script_commands.h"
 #include "controls/control_ui_view.h"
 #include "display/player_window.h"
 #include "platform/alert.h"
 #include "platform/notification_center.h"
+#include "platform/single_instance.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
 #include "player/player_hooks.h"
@@ -43,9 +47,11 @@ class WindowApp : public player::AppHooks {
 
 class Window : public PlaybackFrontEnd {
  public:
-  explicit Window(const QString& screenshotFolder) : screenshotFolder_(screenshotFolder) {}
+  Window(const QString& screenshotFolder, platform::SingleInstance* instance, QTextStream& out)
+      : screenshotFolder_(screenshotFolder), instance_(instance), out_(out) {}
 
   void attach(player::PlayerController& player) override {
+    serveRequests(player);
     player.core().setApplicationHooks(&hooks_);
     window_.rootView()->addOverlay(controlUI_.osdText());
     player.setControlUI(&controlUI_);
@@ -84,6 +90,7 @@ class Window : public PlaybackFrontEnd {
   }
 
   void detach(player::PlayerController& player) override {
+    stopServingRequests();
     screenshots_.stop();
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(opened_);
@@ -106,6 +113,26 @@ class Window : public PlaybackFrontEnd {
   }
 
  private:
+  // Files handed over by later launches and script commands reach the player.
+  // The menu's bindings of "." and "," are stood in for by EpisodeKeys.
+  void serveRequests(player::PlayerController& player) {
+    window_.installEventFilter(&episodeKeys_);
+    if (!instance_) return;
+    scriptControls_ = std::make_unique<PlayerScriptControls>(player, &controlUI_);
+    scriptCommands_ = std::make_unique<ScriptCommands>(player, *scriptControls_);
+    requests_ = std::make_unique<PlayerInstanceRequests>(player, *scriptCommands_, &window_, out_);
+    instance_->setRequests(requests_.get());
+  }
+
+  void stopServingRequests() {
+    window_.removeEventFilter(&episodeKeys_);
+    if (!instance_) return;
+    instance_->release();
+    requests_.reset();
+    scriptCommands_.reset();
+    scriptControls_.reset();
+  }
+
   void startScreenshots() {
     QDir().mkpath(screenshotFolder_);
     QObject::connect(&screenshots_, &QTimer::timeout, [this] {
@@ -128,18 +155,25 @@ class Window : public PlaybackFrontEnd {
   platform::ConsoleAlertPresenter console_;
   platform::MessageBoxAlertPresenter messageBox_;
   platform::NotificationCenter::ObserverId opened_{}, started_{}, stopped_{}, finalized_{};
+  platform::SingleInstance* instance_;
+  QTextStream& out_;
+  EpisodeKeys episodeKeys_;
+  std::unique_ptr<PlayerScriptControls> scriptControls_;
+  std::unique_ptr<ScriptCommands> scriptCommands_;
+  std::unique_ptr<PlayerInstanceRequests> requests_;
 };
 
 }  // namespace
 
 int playInWindow(const QStringList& items, const QStringList& urls,
-                 const QVariantMap& launchArguments, QTextStream& out, QTextStream& err) {
+                 const QVariantMap& launchArguments, QTextStream& out, QTextStream& err,
+                 platform::SingleInstance* instance) {
   const QString folder = launchArguments.value(QStringLiteral("ScreenshotFolder")).toString();
   if (!folder.isEmpty()) {
     out << "Screenshots every 2 seconds in " << QFileInfo(folder).absoluteFilePath() << '\n';
     out.flush();
   }
-  Window window(folder);
+  Window window(folder, instance, out);
   return runPlayback(items, urls, window, out, err);
 }
 

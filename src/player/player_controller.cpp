@@ -358,8 +358,10 @@ void PlayerController::playbackOpened(engine::CoreController*) {
     bookmark = openingBookmark_;
   } else if (const std::optional<QString> pending = core_->pendingMediaPath()) {
     // The engine opens the media it was asked for while it was stopping.
+    // A path keeps its bytes (QUrl::fromLocalFile would turn those that are
+    // not UTF-8 into other characters).
     const QUrl url(*pending);
-    lastPlayedPathPre_ = url.scheme().size() > 1 ? url : QUrl::fromLocalFile(*pending);
+    lastPlayedPathPre_ = url.scheme().size() > 1 ? url : platform::fileUrl(*pending);
   }
   QVariantMap info{
       {kPlayOpenedURLKey, lastPlayedPathPre_ ? QVariant(*lastPlayedPathPre_) : QVariant()}};
