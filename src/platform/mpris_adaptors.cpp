@@ -16,7 +16,10 @@ constexpr double kMaximumRate = 3.0;
 MprisRootAdaptor::MprisRootAdaptor(MprisService* service)
     : QDBusAbstractAdaptor(service), service_(service) {}
 
-QString MprisRootAdaptor::desktopEntry() const { return QStringLiteral("solvimedia"); }
+// The launcher entry's name without ".desktop", so the desktop shows our icon.
+QString MprisRootAdaptor::desktopEntry() const {
+  return QStringLiteral("com.solvimedia.Solvimedia");
+}
 
 QStringList MprisRootAdaptor::supportedUriSchemes() const {
   return {"file", "http", "https", "ftp", "rtsp", "rtmp", "mms", "rtp", "udp"};

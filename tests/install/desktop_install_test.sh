@@ -25,6 +25,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -x "$prefix/bin/solvimedia" ]] || fail "no program in bin/"
 "$prefix/bin/solvimedia" --version | grep -q '^Solvimedia ' || fail "the installed program does not run"
 
+[[ -x "$prefix/share/solvimedia/bin/ytdl" ]] || fail "no page-lookup helper in share/solvimedia/bin/"
+
 desktop="$prefix/share/applications/$id.desktop"
 [[ -f "$desktop" ]] || fail "no $desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
