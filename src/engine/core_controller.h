@@ -143,7 +143,8 @@ class CoreController : public EnginePlayer {
   void saveGLViewFrame();
   void restoreGLViewFrame();
   // Alternating option name and value ("brightness", 10, ...); each option
-  // gets the value's integer value. Queued.
+  // gets the value's integer value, except "noise" (0..0.1) and "sharpness"
+  // (0..2), which are video filters. Queued.
   void setVideoTuner(const QVariantList& namesAndValues);
 
   // 0-based subtitle track, -1 for none.
@@ -251,6 +252,7 @@ class CoreController : public EnginePlayer {
   // engine never takes that lock, so holding it over the call is safe.
   int applyAudioFiltersLocked(mpv_handle* mpv);
   bool toggleVideoFilter(bool on, const char* filter);
+  void setCleanUpFilter(mpv_handle* mpv, const QString& name, double value);
   // The window's display view, or null without one. Main thread.
   DisplayHost* displayHost() const;
 

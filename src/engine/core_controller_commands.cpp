@@ -267,6 +267,23 @@ void CoreController::restoreGLViewFrame() {
   if (glView_) glView_->restoreFrame();
 }
 
+// Noise reduction and sharpening have no engine property: they are labelled
+// entries of the video filter chain, so mirror and flip stay as they are.
+// Noise 0..0.1 is hqdn3d's spatial strength 0..10; sharpness 0..2 is
+// unsharp's luma amount. 0 removes the entry.
+void CoreController::setCleanUpFilter(mpv_handle* mpv, const QString& name, double value) {
+  const bool noise = name == QLatin1String("noise");
+  const QString label = noise ? QStringLiteral("@svnoise") : QStringLiteral("@svsharp");
+  removeVideoFilter(mpv, label + QLatin1Char(':'));
+  if (!std::isfinite(value) || value <= 0) return;
+  const QString entry =
+      noise ? QStringLiteral("%1:hqdn3d=luma_spatial=%2")
+                  .arg(label)
+                  .arg(std::min(value, 0.1) * 100, 0, 'f', 2)
+            : QStringLiteral("%1:unsharp=la=%2").arg(label).arg(std::min(value, 2.0), 0, 'f', 2);
+  checkError(addVideoFilter(mpv, entry));
+}
+
 void CoreController::setVideoTuner(const QVariantList& namesAndValues) {
   queue_.async([this, namesAndValues] {
     mpv_handle* mpv = handle();
@@ -275,6 +292,10 @@ void CoreController::setVideoTuner(const QVariantList& namesAndValues) {
       const QString name = namesAndValues[i].toString();
       const QVariant& value = namesAndValues[i + 1];
       SV_LOG_INFO("set video tuner %@:%@", name, value.toString());
+      if (name == QLatin1String("noise") || name == QLatin1String("sharpness")) {
+        setCleanUpFilter(mpv, name, value.toDouble());
+        continue;
+      }
       // The integer value, cut toward zero as a whole number of steps.
       setIntOption(mpv, name.toUtf8().constData(), static_cast<std::int64_t>(value.toDouble()));
     }
