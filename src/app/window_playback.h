@@ -1,5 +1,5 @@
 #pragma once
-// Playing in the player window, from the command line.
+// The application with its windows, from the command line.
 
 #include <QStringList>
 #include <QTextStream>
@@ -7,12 +7,15 @@
 
 namespace app {
 
-// Plays `urls` or else `items` in the player window (see runPlayback in
-// playback_run.h). Closing the window stops the playback and ends the run.
-// With "ScreenshotFolder" in `launchArguments`, alerts go to standard error
-// and the window is saved there as a PNG every two seconds (a run on a
-// screen nobody looks at). Needs a QApplication.
+struct TerminalOptions;
+
+// Runs the application: plays `urls` or else `items` in the player window,
+// or shows the start window; it goes on after a playback ends, until the
+// user quits. With "ScreenshotFolder" in `launchArguments`, alerts go to
+// standard error and the window shown is saved there as a PNG every two
+// seconds (a run on a screen nobody looks at). Needs a QApplication.
 int playInWindow(const QStringList& items, const QStringList& urls,
-                 const QVariantMap& launchArguments, QTextStream& out, QTextStream& err);
+                 const QVariantMap& launchArguments, const TerminalOptions& terminal,
+                 QTextStream& out, QTextStream& err);
 
 }  // namespace app
