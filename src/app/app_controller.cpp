@@ -2,6 +2,8 @@
 // snapshots, the trash and the orderly quit.
 #include "app/app_controller.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -226,8 +228,14 @@ void AppController::wirePlayer() {
         } else {
           window_->raise();
         }
-        // Nothing plays: the start window, unless the player window stays.
-        if (!window_->isVisible()) showStartWindow();
+        // Nothing plays: the start window, unless the player window stays or
+        // the end of the playback quits the application (right after this).
+        QTimer::singleShot(0, this, [this] {
+          if (!window_->isVisible() && player_->playerState() == engine::kStateStopped &&
+              !player_->core().pendingMediaPath()) {
+            showStartWindow();
+          }
+        });
       }));
   player.setupKVO();
   if (!options_.screenshotFolder.isEmpty()) startScreenshots();
@@ -319,7 +327,8 @@ bool AppController::openFiles(const QStringList& items) {
   const QVariant& first = list.first();
   if (first.metaType().id() == QMetaType::QString) {
     const QString path = platform::absolutePath(first.toString());
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+    struct stat st {};
+    if (::lstat(platform::encodeFileName(path).constData(), &st) != 0) {
       const std::optional<QString> reason = platform::unreadableFileReason(path);
       SV_LOG_ERROR("Can't open %@: %@", path, reason.value_or("does not exist"));
       platform::showAlertPanelModal(platform::localized("The file does not exist") + "\n" + path +

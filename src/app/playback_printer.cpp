@@ -128,7 +128,7 @@ void PlaybackPrinter::onNotification(const platform::Notification& n) {
     if (!started_) return;  // a failure: its alert says why
     started_ = false;
     const double at = time_;
-    if (length_ > 0 && length_ - at <= 1.5) {
+    if (player_.stoppedAtEndOfFile()) {
       out_ << "Finished " << name_ << '\n';
     } else {
       out_ << "Stopped " << name_ << " at " << terminalTime(at) << '\n';

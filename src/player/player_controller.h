@@ -88,6 +88,8 @@ class PlayerController : public engine::CoreControllerDelegate {
   bool autoResume() const { return autoResume_; }
   void setAutoResume(bool v) { autoResume_ = v; }
   bool endOfFile() const { return endOfFile_; }
+  // Whether the last stop came at the end of the file (not by a request).
+  bool stoppedAtEndOfFile() const { return stoppedAtEnd_; }
   int autoPlayState() const { return autoPlayState_; }
 
   // --- commands (player_controller_commands.cpp) ---
@@ -198,6 +200,7 @@ class PlayerController : public engine::CoreControllerDelegate {
   std::optional<QUrl> lastPlayedPath_;
   std::optional<QUrl> lastPlayedPathPre_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
+  bool stoppedAtEnd_ = false;
   std::optional<QString> failure_;      // why the stopping playback failed
   // Counts the opens (playMedia) and the stops; the end-of-file step checks
   // against it that nothing was opened or stopped since the file ended.

@@ -44,6 +44,7 @@ void PlayerController::stopPlayback() {
     }
     saveBookmarks();
   }
+  stoppedAtEnd_ = endOfFile_;
   endOfFile_ = false;
   ++openCount_;  // a step queued by the file's end has nothing left to do
   core_->performStop();
@@ -308,6 +309,7 @@ void PlayerController::onEndOfFile() {
     // not play to its end: its bookmark stays and the failure is reported.
     if (std::optional<QString> failure = playbackFailure()) {
       endOfFile_ = false;
+      stoppedAtEnd_ = false;
       failure_ = std::move(failure);
       core_->performStop();
       return;
@@ -327,6 +329,7 @@ void PlayerController::onEndOfFile() {
           saveBookmarks();
         }
         endOfFile_ = false;
+        stoppedAtEnd_ = true;
         return;
       }
     }
