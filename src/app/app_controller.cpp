@@ -140,8 +140,9 @@ AppController::AppController(QTextStream& out, QTextStream& err, AppOptions opti
   menu_ = std::make_unique<MainMenu>(*this);
   startWindow_->contentLayout()->setMenuBar(menu_->makeMenuBar(startWindow_.get()));
   menu_->attachTo(window_.get());
-  connect(startWindow_.get(), &DraggedWindow::filesDropped, this,
-          [this](const QStringList& paths) { loadFiles({paths.begin(), paths.end()}, true); });
+  connect(startWindow_.get(), &DraggedWindow::filesDropped, this, [this](const QStringList& paths) {
+    loadFiles({paths.begin(), paths.end()}, true);
+  });
   // The button's click completes before the panel opens.
   connect(startWindow_.get(), &DraggedWindow::openRequested, this,
           [this] { QTimer::singleShot(0, this, [this] { showOpenFilePanel(); }); });
@@ -258,9 +259,9 @@ void AppController::startScreenshots() {
   QDir().mkpath(options_.screenshotFolder);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, [this] {
-    QWidget* shown = window_->isVisible() ? static_cast<QWidget*>(window_.get())
-                                          : startWindow_->isVisible() ? startWindow_.get()
-                                                                      : nullptr;
+    QWidget* shown = window_->isVisible()        ? static_cast<QWidget*>(window_.get())
+                     : startWindow_->isVisible() ? startWindow_.get()
+                                                 : nullptr;
     if (!shown || !shown->screen()) return;
     const QString path =
         QDir(options_.screenshotFolder)

@@ -19,8 +19,8 @@ namespace app {
 namespace {
 
 // The drop box's colour.
-const QColor kDropBoxColor = QColor::fromRgbF(0.6392156862745098f, 0.7686274509803922f,
-                                              0.9019607843137255f, 1.0f);
+const QColor kDropBoxColor =
+    QColor::fromRgbF(0.6392156862745098f, 0.7686274509803922f, 0.9019607843137255f, 1.0f);
 
 QStringList localPathsOf(const QMimeData* data) {
   QStringList paths;

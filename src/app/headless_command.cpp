@@ -4,8 +4,8 @@
 #include "app/playback_run.h"
 #include "platform/alert.h"
 #include "platform/log.h"
-#include "platform/paths.h"
 #include "platform/notification_center.h"
+#include "platform/paths.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
 

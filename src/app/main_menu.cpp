@@ -132,16 +132,18 @@ void MainMenu::buildFile() {
   fillRecentMenu();
   file->addSeparator();
   add(file, "menuClose", loc("Close"), "Ctrl+W", [this] { app_.closePlayerWindow(); });
-  add(file, "menuMoveToTrash", loc("Move to Trash"), "Ctrl+Backspace", [this] { app_.moveToTrash(); });
+  add(file, "menuMoveToTrash", loc("Move to Trash"), "Ctrl+Backspace",
+      [this] { app_.moveToTrash(); });
   file->addSeparator();
   add(file, "menuSnapshot", loc("Snapshot"), "Shift+S", [this] { app_.writeSnapshotToFile(); });
   add(file, "menuGotoSnapshotFolder", loc("Go to Snapshot Folder"), "Ctrl+Shift+G", [this] {
-    const QString folder = platform::expandTilde(
-        platform::Preferences::standard().stringForKey("SnapshotSavePath"));
+    const QString folder =
+        platform::expandTilde(platform::Preferences::standard().stringForKey("SnapshotSavePath"));
     if (platform::ensureFolder(folder)) openWithDesktop(platform::fileUrl(folder));
   });
   file->addSeparator();
-  QAction* quit = add(file, "menuQuit", loc("Quit Solvimedia"), "Ctrl+Q", [this] { app_.requestQuit(); });
+  QAction* quit =
+      add(file, "menuQuit", loc("Quit Solvimedia"), "Ctrl+Q", [this] { app_.requestQuit(); });
   quit->setMenuRole(QAction::QuitRole);
 }
 
@@ -165,19 +167,17 @@ void MainMenu::buildPlayback() {
   add(playback, "menuPlayPause", loc("Play/Pause"), "Space", [this, &player] {
     player.togglePlayPause();
     const auto state = player.playerState();
-    app_.showOsd(state == engine::kStatePaused ? loc("Paused")
+    app_.showOsd(state == engine::kStatePaused    ? loc("Paused")
                  : state == engine::kStateStopped ? loc("Stopped")
                                                   : QStringLiteral(" "));
     emit app_.stateChanged();
   });
   add(playback, "menuStop", loc("Stop"), "Ctrl+.", [&player] { player.stop(); });
   playback->addSeparator();
-  add(playback, "menuNextEpisode", loc("Next Episode"), ".", [] {
-    player::PlayListController::sharedPlayListController().playNext(nullptr);
-  });
-  add(playback, "menuPrevEpisode", loc("Previous Episode"), ",", [] {
-    player::PlayListController::sharedPlayListController().playPrevious(nullptr);
-  });
+  add(playback, "menuNextEpisode", loc("Next Episode"), ".",
+      [] { player::PlayListController::sharedPlayListController().playNext(nullptr); });
+  add(playback, "menuPrevEpisode", loc("Previous Episode"), ",",
+      [] { player::PlayListController::sharedPlayListController().playPrevious(nullptr); });
   playback->addSeparator();
   add(playback, "menuFrameStep", loc("Step One Frame"), "", [this] { app_.frameStep(); });
   add(playback, "menuJumpForward", loc("Jump Forward"), "Right", [this, &player, &prefs] {
@@ -200,8 +200,8 @@ void MainMenu::buildPlayback() {
   playback->addSeparator();
   add(playback, "menuABLPSetStart", loc("Set Loop Start"), "B", [this, &player] {
     loopStart_ = player.getCurrentTime();
-    app_.showOsd(platform::localizedFormat("%@: %@ ~ %@", loc("A-B Loop"), timeText(loopStart_),
-                                           QString()));
+    app_.showOsd(
+        platform::localizedFormat("%@: %@ ~ %@", loc("A-B Loop"), timeText(loopStart_), QString()));
   });
   add(playback, "menuABLPSetReturn", loc("Set Loop Return"), "N", [this, &player] {
     if (loopStart_ < 0) return;
@@ -224,12 +224,17 @@ void MainMenu::buildVideo() {
   QMenu* video = addMenu(loc("&Video"));
   auto& player = app_.playerController();
   auto root = [this] { return app_.getDisplayViewRoot(); };
-  add(video, "menuToggleFullScreen", loc("Enter Full Screen"), "F", [root] { root()->toggleFullScreen(); });
-  add(video, "menuToggleFillScreen", loc("Fill Screen"), "Shift+F", [root] { root()->toggleFillScreen(); });
+  add(video, "menuToggleFullScreen", loc("Enter Full Screen"), "F",
+      [root] { root()->toggleFullScreen(); });
+  add(video, "menuToggleFillScreen", loc("Fill Screen"), "Shift+F",
+      [root] { root()->toggleFillScreen(); });
   video->addSeparator();
-  add(video, "menuZoomToHalfSize", loc("Half Size"), "Ctrl+`", [root] { root()->zoomToSize(0.5f); });
-  add(video, "menuZoomToOriginSize", loc("Actual Size"), "Ctrl+1", [root] { root()->zoomToSize(1.0f); });
-  add(video, "menuZoomToDoubleSize", loc("Double Size"), "Ctrl+2", [root] { root()->zoomToSize(2.0f); });
+  add(video, "menuZoomToHalfSize", loc("Half Size"), "Ctrl+`",
+      [root] { root()->zoomToSize(0.5f); });
+  add(video, "menuZoomToOriginSize", loc("Actual Size"), "Ctrl+1",
+      [root] { root()->zoomToSize(1.0f); });
+  add(video, "menuZoomToDoubleSize", loc("Double Size"), "Ctrl+2",
+      [root] { root()->zoomToSize(2.0f); });
   auto step = [root](double sign) {
     const double d = platform::Preferences::standard().doubleForKey("ResizeStep") * sign;
     root()->changeWindowSizeBy(QSizeF(d, d));
@@ -244,8 +249,10 @@ void MainMenu::buildVideo() {
     const char* name;
     const char* text;
     int tag;
-  } ratios[] = {{"menuAspectDefault", "Default", 0},   {"menuAspect4x3", "4:3", 1200},
-                {"menuAspect16x9", "16:9", 1600},      {"menuAspect185", "1.85:1", 1665},
+  } ratios[] = {{"menuAspectDefault", "Default", 0},
+                {"menuAspect4x3", "4:3", 1200},
+                {"menuAspect16x9", "16:9", 1600},
+                {"menuAspect185", "1.85:1", 1665},
                 {"menuAspect235", "2.35:1", 2115}};
   for (const auto& r : ratios) {
     QAction* a = add(aspect, r.name, loc(r.text), "", [this, &player, tag = r.tag] {
@@ -284,9 +291,9 @@ void MainMenu::buildAudio() {
   add(audio, "menuSwitchAudio", loc("Next Audio Track"), "A", [this] { stepTrack(1); });
   audio->addSeparator();
   auto delay = [this, &player, &prefs](int steps) {
-    const float d = steps == 0 ? player.setAudioDelay(0)
-                               : player.changeAudioDelayBy(
-                                     prefs.floatForKey("AudioDelayStepTime") * steps);
+    const float d =
+        steps == 0 ? player.setAudioDelay(0)
+                   : player.changeAudioDelayBy(prefs.floatForKey("AudioDelayStepTime") * steps);
     app_.showOsd(platform::localizedFormat("Audio Delay: %.1f s", d));
   };
   add(audio, "menuAudioDelayInc", loc("Audio Later"), "Alt+]", [delay] { delay(1); });
@@ -313,14 +320,15 @@ void MainMenu::buildSubtitles() {
   add(subtitles, "menuSubScaleInc", loc("Bigger Subtitles"), "Ctrl+=", [scale] { scale(1); });
   add(subtitles, "menuSubScaleDec", loc("Smaller Subtitles"), "Ctrl+-", [scale] { scale(-1); });
   auto delay = [this, &player, &prefs](int steps) {
-    const float d = steps == 0 ? player.setSubDelay(0)
-                               : player.changeSubDelayBy(
-                                     prefs.floatForKey("SubDelayStepTime") * steps);
+    const float d = steps == 0
+                        ? player.setSubDelay(0)
+                        : player.changeSubDelayBy(prefs.floatForKey("SubDelayStepTime") * steps);
     app_.showOsd(platform::localizedFormat("Sub Delay: %.1f s", d));
   };
   add(subtitles, "menuSubDelayInc", loc("Subtitles Later"), "Ctrl+]", [delay] { delay(1); });
   add(subtitles, "menuSubDelayDec", loc("Subtitles Earlier"), "Ctrl+[", [delay] { delay(-1); });
-  add(subtitles, "menuSubDelayReset", loc("Reset Subtitle Delay"), "Ctrl+\\", [delay] { delay(0); });
+  add(subtitles, "menuSubDelayReset", loc("Reset Subtitle Delay"), "Ctrl+\\",
+      [delay] { delay(0); });
 }
 
 // Steps to the next track: 0 subtitles (with "off" after the last), 1 audio,
@@ -367,9 +375,8 @@ void MainMenu::buildWindow() {
   add(window, "menuMinimize", loc("Minimize"), "Ctrl+M", [this] {
     if (app_.playerWindow().isVisible()) app_.playerWindow().showMinimized();
   });
-  add(window, "menuShowStartWindow", loc("Start Window"), "Ctrl+Shift+N", [this] {
-    app_.showStartWindow();
-  });
+  add(window, "menuShowStartWindow", loc("Start Window"), "Ctrl+Shift+N",
+      [this] { app_.showStartWindow(); });
 }
 
 void MainMenu::buildHelp() {

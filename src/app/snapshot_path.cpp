@@ -46,14 +46,15 @@ QString snapshotTimeStamp(const QDateTime& now) {
   QString text;
   if (U_SUCCESS(status)) {
     UChar buffer[256];
-    const int32_t length =
-        udat_format(format, static_cast<UDate>(now.toMSecsSinceEpoch()), buffer,
-                    static_cast<int32_t>(std::size(buffer)), nullptr, &status);
-    if (U_SUCCESS(status)) text = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+    const int32_t length = udat_format(format, static_cast<UDate>(now.toMSecsSinceEpoch()), buffer,
+                                       static_cast<int32_t>(std::size(buffer)), nullptr, &status);
+    if (U_SUCCESS(status))
+      text = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
   }
   if (format) udat_close(format);
   if (text.isEmpty()) text = QLocale().toString(now, QLocale::ShortFormat);
-  return text.replace(QLatin1Char(':'), QLatin1Char('.')).replace(QLatin1Char('/'), QLatin1Char('.'));
+  return text.replace(QLatin1Char(':'), QLatin1Char('.'))
+      .replace(QLatin1Char('/'), QLatin1Char('.'));
 }
 
 QString snapshotBaseName(const QUrl& media, const QString& title) {

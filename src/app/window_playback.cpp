@@ -14,8 +14,8 @@ int playInWindow(const QStringList& items, const QStringList& urls,
   options.events = terminal.events;
   options.screenshotFolder = launchArguments.value(QStringLiteral("ScreenshotFolder")).toString();
   if (!options.screenshotFolder.isEmpty()) {
-    out << "Screenshots every 2 seconds in " << QFileInfo(options.screenshotFolder).absoluteFilePath()
-        << '\n';
+    out << "Screenshots every 2 seconds in "
+        << QFileInfo(options.screenshotFolder).absoluteFilePath() << '\n';
     out.flush();
   }
   AppController controller(out, err, options);

@@ -169,9 +169,9 @@ QList<QUrl> recentDocuments(int limit) {
   QList<QPair<QString, QUrl>> entries;
   for (QDomElement b = document.documentElement().firstChildElement("bookmark"); !b.isNull();
        b = b.nextSiblingElement("bookmark")) {
-    const QDomElement applications =
-        b.firstChildElement("info").firstChildElement("metadata").firstChildElement(
-            "bookmark:applications");
+    const QDomElement applications = b.firstChildElement("info")
+                                         .firstChildElement("metadata")
+                                         .firstChildElement("bookmark:applications");
     for (QDomElement a = applications.firstChildElement("bookmark:application"); !a.isNull();
          a = a.nextSiblingElement("bookmark:application")) {
       if (a.attribute("name") != QLatin1String(kApplication)) continue;

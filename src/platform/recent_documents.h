@@ -7,8 +7,8 @@
 // Failures are logged and returned: a file that cannot be parsed is left
 // alone (never overwritten), and a failed write leaves the old file.
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 namespace platform {

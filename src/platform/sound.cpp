@@ -24,9 +24,9 @@ void playNow(const Sound& sound) {
   spec.rate = static_cast<std::uint32_t>(sound.sampleRate);
   spec.channels = 1;
   int error = 0;
-  pa_simple* stream = pa_simple_new(nullptr, "Solvimedia", PA_STREAM_PLAYBACK, nullptr,
-                                    sound.name.toUtf8().constData(), &spec, nullptr, nullptr,
-                                    &error);
+  pa_simple* stream =
+      pa_simple_new(nullptr, "Solvimedia", PA_STREAM_PLAYBACK, nullptr,
+                    sound.name.toUtf8().constData(), &spec, nullptr, nullptr, &error);
   if (!stream) {
     SV_LOG_INFO("Sound %@ not played: %s", sound.name, pa_strerror(error));
     return;

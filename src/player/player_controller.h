@@ -201,7 +201,7 @@ class PlayerController : public engine::CoreControllerDelegate {
   std::optional<QUrl> lastPlayedPathPre_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
   bool stoppedAtEnd_ = false;
-  std::optional<QString> failure_;      // why the stopping playback failed
+  std::optional<QString> failure_;  // why the stopping playback failed
   // Counts the opens (playMedia) and the stops; the end-of-file step checks
   // against it that nothing was opened or stopped since the file ended.
   std::atomic<std::uint64_t> openCount_{0};

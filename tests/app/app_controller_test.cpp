@@ -71,7 +71,8 @@ class AppControllerTest : public ::testing::Test {
   // Plays `path` until its picture is on screen.
   void play(const QString& path) {
     ASSERT_TRUE(app_->openFiles({path}));
-    ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s)) << alerts_.texts.join('|').toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s))
+        << alerts_.texts.join('|').toStdString();
     ASSERT_TRUE(processEventsUntil([&] { return app_->getDisplayViewRoot()->displaying(); }, 20s));
   }
   QString osdText() { return app_->controlUI().osdText()->text(); }
@@ -109,7 +110,8 @@ TEST_F(AppControllerTest, NothingToOpenShowsTheStartWindowAndAnEndedPlaybackRetu
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&app_->startWindow(), &drop);
   EXPECT_FALSE(app_->startWindow().dropBoxShown());
-  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s)) << alerts_.texts.join('|').toStdString();
+  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s))
+      << alerts_.texts.join('|').toStdString();
   ASSERT_TRUE(processEventsUntil([&] { return !app_->startWindow().isVisible(); }));
 
   // The 2-second clip ends by itself: the application goes on, with the
@@ -138,7 +140,8 @@ TEST_F(AppControllerTest, AFileArgumentThatCannotBeOpenedAlertsThenShowsTheStart
     prefs_->setArgumentDomain({{"file", row.path}});
     launch({row.path});
     EXPECT_EQ(alerts_.texts.size(), 1) << alerts_.texts.join('|').toStdString();
-    EXPECT_TRUE(alerts_.texts.value(0).contains(row.alert)) << alerts_.texts.join('|').toStdString();
+    EXPECT_TRUE(alerts_.texts.value(0).contains(row.alert))
+        << alerts_.texts.join('|').toStdString();
     EXPECT_TRUE(app_->startWindow().isVisible());
     EXPECT_EQ(player().playerState(), engine::kStateStopped);
     app_.reset();
@@ -175,8 +178,8 @@ TEST_F(AppControllerTest, ASnapshotIsNamedAfterTheVideoAndTheTimeAndHoldsItsPict
   for (QDateTime t = before.addSecs(-1); t <= after.addSecs(1); t = t.addSecs(1)) {
     expected << "Solid Colour_" + app::snapshotTimeStamp(t) + ".jpg";
   }
-  EXPECT_TRUE(expected.contains(written)) << written.toStdString() << " not in "
-                                           << expected.join(" | ").toStdString();
+  EXPECT_TRUE(expected.contains(written))
+      << written.toStdString() << " not in " << expected.join(" | ").toStdString();
   EXPECT_FALSE(written.contains(':') || written.contains('/'));
   EXPECT_EQ(picture.size(), QSize(320, 240));
   const QColor centre = picture.pixelColor(160, 120);
@@ -232,9 +235,8 @@ TEST_F(AppControllerTest, AFileSystemWithoutATrashGetsAnAlertAndTheFileStays) {
   const QString clip = fs.path() + "/keep.mkv";
   ASSERT_TRUE(QFile::copy(testsupport::solidColourClip(), clip));
   // Read-only: no trash folder can be made there, and the file cannot move.
-  ASSERT_EQ(::mount(nullptr, fs.path().toUtf8().constData(), nullptr,
-                    MS_REMOUNT | MS_RDONLY, nullptr),
-            0)
+  ASSERT_EQ(
+      ::mount(nullptr, fs.path().toUtf8().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
       << std::strerror(errno);
   launch();
   play(clip);
@@ -254,8 +256,8 @@ TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighb
     for (QMenu* menu : app_->mainMenu().menus()) t << menu->title().remove('&');
     return t;
   }();
-  EXPECT_EQ(titles, (QStringList{"File", "Playback", "Video", "Audio", "Subtitles", "Window",
-                                 "Help"}));
+  EXPECT_EQ(titles,
+            (QStringList{"File", "Playback", "Video", "Audio", "Subtitles", "Window", "Help"}));
   for (QAction* action : app_->mainMenu().allActions()) {
     SCOPED_TRACE(action->objectName().toStdString());
     EXPECT_FALSE(action->text().isEmpty());
@@ -264,11 +266,11 @@ TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighb
   const struct {
     const char* name;
     const char* keys;
-  } bound[] = {{"menuNextEpisode", "."},       {"menuPrevEpisode", ","},
-               {"menuOpenFile", "Ctrl+O"},     {"menuQuit", "Ctrl+Q"},
-               {"menuSnapshot", "Shift+S"},    {"menuPlayPause", "Space"},
-               {"menuToggleFullScreen", "F"},  {"menuMute", "M"},
-               {"menuClose", "Ctrl+W"},        {"menuOpenURL", "Ctrl+U"}};
+  } bound[] = {{"menuNextEpisode", "."},      {"menuPrevEpisode", ","},
+               {"menuOpenFile", "Ctrl+O"},    {"menuQuit", "Ctrl+Q"},
+               {"menuSnapshot", "Shift+S"},   {"menuPlayPause", "Space"},
+               {"menuToggleFullScreen", "F"}, {"menuMute", "M"},
+               {"menuClose", "Ctrl+W"},       {"menuOpenURL", "Ctrl+U"}};
   for (const auto& row : bound) {
     SCOPED_TRACE(row.name);
     QAction* action = app_->mainMenu().action(row.name);

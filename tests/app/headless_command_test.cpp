@@ -31,8 +31,8 @@ TEST(Headless, PlaysAFileAndItsNextEpisodeThenExits) {
   for (const char* name : {"Show.S01E01.mkv", "Show.S01E02.mkv"}) {
     ASSERT_TRUE(QFile::copy(testsupport::clipWithChaptersAndSubtitles(), folder + "/" + name));
   }
-  const ProcessResult run =
-      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", "--events", folder + "/Show.S01E01.mkv"});
+  const ProcessResult run = testsupport::runSolvimedia(
+      {"-LogMode", "NO", "--headless", "--events", folder + "/Show.S01E01.mkv"});
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   const QString e01 = QUrl::fromLocalFile(folder + "/Show.S01E01.mkv").toString(QUrl::FullyEncoded);
   const QString e02 = QUrl::fromLocalFile(folder + "/Show.S01E02.mkv").toString(QUrl::FullyEncoded);
@@ -98,7 +98,8 @@ TEST(Headless, EachFileOfTheListPlaysInTurnPastOneThatFails) {
   for (const char* name : {"track 10.ogg", "track 9.ogg"}) {
     ASSERT_TRUE(QFile::copy(tone, folder + "/" + name));
   }
-  const ProcessResult album = testsupport::runSolvimedia({"-LogMode", "NO", "--headless", "--events", folder});
+  const ProcessResult album =
+      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", "--events", folder});
   EXPECT_EQ(album.status, 0) << album.err.toStdString();
   EXPECT_EQ(openedUrls(album.out),
             (QStringList{fileUrl(folder + "/track 9.ogg"), fileUrl(folder + "/track 10.ogg")}))

@@ -15,8 +15,8 @@
 
 namespace {
 
-using testsupport::ProcessResult;
 using testsupport::processEventsUntil;
+using testsupport::ProcessResult;
 using namespace std::chrono_literals;
 
 QString logText(const testsupport::TempHome& home) {
@@ -86,8 +86,8 @@ TEST(TerminalOutput, OnATerminalTheProgressLineIsRewrittenInPlace) {
   }
   // script(1) runs the program on a pseudo-terminal and copies what it wrote.
   QProcess p;
-  p.start(script, {"-qec", QString("%1 --headless '%2'").arg(SOLVIMEDIA_BINARY, clip),
-                   "/dev/null"});
+  p.start(script,
+          {"-qec", QString("%1 --headless '%2'").arg(SOLVIMEDIA_BINARY, clip), "/dev/null"});
   ASSERT_TRUE(p.waitForFinished(60000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
@@ -137,9 +137,11 @@ class WindowRun : public ::testing::Test {
 
 TEST_F(WindowRun, SigtermDuringPlaybackKeepsThePositionInTheBookmarks) {
   const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
-  process_.start(SOLVIMEDIA_BINARY, {"-ScreenshotFolder", home_.path() + "/shots", "--events", clip});
+  process_.start(SOLVIMEDIA_BINARY,
+                 {"-ScreenshotFolder", home_.path() + "/shots", "--events", clip});
   ASSERT_TRUE(waitForOutput("movieInfo.playingInfo.currentTime=3")) << out_.toStdString();
-  EXPECT_EQ(terminateAndWait(), 0) << QString::fromUtf8(process_.readAllStandardError()).toStdString();
+  EXPECT_EQ(terminateAndWait(), 0)
+      << QString::fromUtf8(process_.readAllStandardError()).toStdString();
   EXPECT_TRUE(out_.contains("kZIDPlayStoppedNotification")) << out_.toStdString();
   player::BookmarkStore store(home_.dataHome() + "/Solvimedia");
   ASSERT_TRUE(store.load());
@@ -147,7 +149,8 @@ TEST_F(WindowRun, SigtermDuringPlaybackKeepsThePositionInTheBookmarks) {
   ASSERT_TRUE(position);
   EXPECT_GE(*position, 3.0);
   EXPECT_LT(*position, 30.0);
-  EXPECT_TRUE(logText(home_).contains("Track event: app_will_quit")) << logText(home_).toStdString();
+  EXPECT_TRUE(logText(home_).contains("Track event: app_will_quit"))
+      << logText(home_).toStdString();
 }
 
 TEST_F(WindowRun, TheApplicationOutlivesItsPlaybackAndStartsWithTheStartWindow) {

@@ -136,10 +136,12 @@ QString episodeClip() { return smallClipOf("episode.mkv", 10); }
 
 QString solidColourClip() {
   return makeFixture("solid.mkv",
-                     {"-f", "lavfi", "-i", "color=c=0x2F7FCF:size=320x240:rate=25", "-f", "lavfi",
-                      "-i", "sine=frequency=440:sample_rate=48000", "-t", "30", "-c:v", "libx264",
-                      "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv444p", "-g", "25",
-                      "-c:a", "aac"});
+                     {"-f",       "lavfi",     "-i",   "color=c=0x2F7FCF:size=320x240:rate=25",
+                      "-f",       "lavfi",     "-i",   "sine=frequency=440:sample_rate=48000",
+                      "-t",       "30",        "-c:v", "libx264",
+                      "-preset",  "ultrafast", "-qp",  "0",
+                      "-pix_fmt", "yuv444p",   "-g",   "25",
+                      "-c:a",     "aac"});
 }
 
 QString whiteNoise() {
