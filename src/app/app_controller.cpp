@@ -23,6 +23,7 @@
 #include "app/playback_printer.h"
 #include "app/quit_signals.h"
 #include "app/snapshot_path.h"
+#include "app/snapshot_writer.h"
 #include "app/trash_sound.h"
 #include "controls/control_ui_view.h"
 #include "display/player_window.h"
@@ -424,8 +425,35 @@ void AppController::writeSnapshotToFile() {
     showOsd(platform::localizedFormat("Snapshot not saved: %@", problem));
     return;
   }
-  player_->writeSnapshotToFile(*path);
-  showOsd(platform::localizedFormat("Snapshot: %@", QFileInfo(*path).fileName()));
+  const QString extension = QFileInfo(*path).suffix();
+  const bool direct = engineWritesSnapshotFormat(extension);
+  // Other formats are taken as PNG beside the target, then converted.
+  const QString written =
+      direct ? *path
+             : QFileInfo(*path).path() + "/." + QFileInfo(*path).completeBaseName() + ".part.png";
+  player_->writeSnapshotToFile(written);
+  // Queued after the engine's command: the file is written (or not) by then.
+  std::weak_ptr<int> alive = alive_;
+  player_->core().getCommandQueue().async([this, alive, path = *path, written, extension, direct] {
+    platform::runOnMain([this, alive, path, written, extension, direct] {
+      if (!alive.lock()) return;
+      QString problem;
+      bool ok = true;
+      if (!direct) {
+        ok = convertSnapshot(written, path, extension, &problem);
+      } else if (!QFileInfo::exists(path)) {
+        ok = false;
+        problem = path + ": " + platform::localized("the engine wrote no picture");
+      }
+      if (!ok) {
+        SV_LOG_ERROR("Snapshot not saved: %@", problem);
+        showOsd(platform::localizedFormat("Snapshot not saved: %@", problem));
+        return;
+      }
+      SV_LOG_INFO("Snapshot saved: %@", path);
+      showOsd(platform::localizedFormat("Snapshot: %@", QFileInfo(path).fileName()));
+    });
+  });
 }
 
 void AppController::moveToTrash() {

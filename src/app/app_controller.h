@@ -188,6 +188,8 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   bool quitting_ = false;
   bool quitDone_ = false;
   int shots_ = 0;
+  // Work queued elsewhere comes back only while this controller lives.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace app

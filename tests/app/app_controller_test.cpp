@@ -148,6 +148,28 @@ TEST_F(AppControllerTest, AFileArgumentThatCannotBeOpenedAlertsThenShowsTheStart
   }
 }
 
+// The picture of a snapshot file: what Qt reads, and TGA by hand (Qt has no
+// TGA reader here).
+QImage readSnapshot(const QString& path) {
+  if (!path.endsWith(".tga")) return QImage(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 24) return {};
+  const int width = static_cast<uchar>(bytes[12]) | static_cast<uchar>(bytes[13]) << 8;
+  const int height = static_cast<uchar>(bytes[14]) | static_cast<uchar>(bytes[15]) << 8;
+  if (bytes.size() != 18 + width * height * 3) return {};
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const char* p = bytes.constData() + 18 + ((height - 1 - y) * width + x) * 3;
+      image.setPixel(
+          x, y, qRgb(static_cast<uchar>(p[2]), static_cast<uchar>(p[1]), static_cast<uchar>(p[0])));
+    }
+  }
+  return image;
+}
+
 TEST_F(AppControllerTest, ASnapshotIsNamedAfterTheVideoAndTheTimeAndHoldsItsPicture) {
   const QString shots = home_.path() + "/Pictures/shots";
   prefs_->setValue("SnapshotSavePath", "~/Pictures/shots");
@@ -157,36 +179,41 @@ TEST_F(AppControllerTest, ASnapshotIsNamedAfterTheVideoAndTheTimeAndHoldsItsPict
   QAction* snapshot = app_->mainMenu().action("menuSnapshot");
   ASSERT_TRUE(snapshot);
   EXPECT_TRUE(snapshot->isEnabled());
-  const QDateTime before = QDateTime::currentDateTime();
-  snapshot->trigger();
-  const QDateTime after = QDateTime::currentDateTime();
-
-  QString written;
-  QImage picture;
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        const QStringList files = QDir(shots).entryList(QDir::Files);
-        if (files.size() != 1) return false;
-        written = files.first();
-        return picture.load(shots + "/" + written);
-      },
-      20s))
-      << QDir(shots).entryList().join(',').toStdString();
-  // "<name>_<medium date and time, ':' and '/' as '.'>.jpg", at one of the
-  // seconds the command ran in.
-  QStringList expected;
-  for (QDateTime t = before.addSecs(-1); t <= after.addSecs(1); t = t.addSecs(1)) {
-    expected << "Solid Colour_" + app::snapshotTimeStamp(t) + ".jpg";
+  const struct {
+    qint64 format;
+    const char* extension;
+  } rows[] = {{2, "jpg"}, {3, "ppm"}, {4, "tga"}, {7, "png"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.extension);
+    QDir(shots).removeRecursively();
+    prefs_->setValue("SnapshotFormat", row.format);
+    const QDateTime before = QDateTime::currentDateTime();
+    snapshot->trigger();
+    const QDateTime after = QDateTime::currentDateTime();
+    QString written;
+    ASSERT_TRUE(processEventsUntil([&] { return osdText().startsWith("Snapshot"); }, 20s));
+    ASSERT_TRUE(osdText().startsWith("Snapshot: ")) << osdText().toStdString();
+    const QStringList files = QDir(shots).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1) << files.join(',').toStdString();
+    written = files.first();
+    // "<name>_<medium date and time, ':' and '/' as '.'>.<ext>", at one of
+    // the seconds the command ran in.
+    QStringList expected;
+    for (QDateTime t = before.addSecs(-1); t <= after.addSecs(1); t = t.addSecs(1)) {
+      expected << "Solid Colour_" + app::snapshotTimeStamp(t) + "." + row.extension;
+    }
+    EXPECT_TRUE(expected.contains(written))
+        << written.toStdString() << " not in " << expected.join(" | ").toStdString();
+    EXPECT_EQ(osdText(), "Snapshot: " + written);
+    const QImage picture = readSnapshot(shots + "/" + written);
+    ASSERT_EQ(picture.size(), QSize(320, 240));
+    const QColor centre = picture.pixelColor(160, 120);
+    const QColor want = QColor::fromRgb(testsupport::kSolidColour);
+    EXPECT_NEAR(centre.red(), want.red(), 8);
+    EXPECT_NEAR(centre.green(), want.green(), 8);
+    EXPECT_NEAR(centre.blue(), want.blue(), 8);
+    app_->controlUI().osdText()->setStringValue(QStringLiteral("-"), 2, true);
   }
-  EXPECT_TRUE(expected.contains(written))
-      << written.toStdString() << " not in " << expected.join(" | ").toStdString();
-  EXPECT_FALSE(written.contains(':') || written.contains('/'));
-  EXPECT_EQ(picture.size(), QSize(320, 240));
-  const QColor centre = picture.pixelColor(160, 120);
-  const QColor want = QColor::fromRgb(testsupport::kSolidColour);
-  EXPECT_NEAR(centre.red(), want.red(), 8);
-  EXPECT_NEAR(centre.green(), want.green(), 8);
-  EXPECT_NEAR(centre.blue(), want.blue(), 8);
 }
 
 TEST_F(AppControllerTest, ASnapshotFolderThatCannotBeWrittenIsSaidOnTheOsdAndPlaybackGoesOn) {
