@@ -153,13 +153,19 @@ AppController::AppController(QTextStream& out, QTextStream& err, AppOptions opti
     if (!window_->isVisible()) requestQuit();
   });
   connect(window_.get(), &display::PlayerWindow::closing, this, [this] {
-    // Closing the window stops the playback; it quits with "QuitOnClose".
-    player_->stop();
-    if (ud_.boolForKey("QuitOnClose")) {
+    // Closing the window stops the playback; it quits with "QuitOnClose",
+    // and a quit that closed the window comes back here, whatever a launch
+    // argument says about "QuitOnClose". The quit stops the playback itself:
+    // a second stop while the first is under way would read the position of
+    // a stopping engine.
+    windowClosing_ = true;
+    if (quitPending_ || ud_.boolForKey("QuitOnClose")) {
       requestQuit();
-    } else if (player_->playerState() == engine::kStateStopped) {
-      showStartWindow();
+    } else {
+      player_->stop();
+      if (player_->playerState() == engine::kStateStopped) showStartWindow();
     }
+    windowClosing_ = false;
   });
 
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -535,15 +541,23 @@ void AppController::requestQuit() {
 
 bool AppController::applicationShouldTerminate() {
   // The first request closes a visible window, whose closing asks again.
-  if (!quitPending_ && window_->isVisible()) {
+  if (!quitPending_ && window_->isVisible() && !windowClosing_) {
     quitPending_ = true;
-    quitOnClose_ = ud_.boolForKey("QuitOnClose");
+    // The user's own value (none when only the default or a launch argument
+    // gives one) comes back once the quit is through.
+    quitOnClose_ = ud_.hasUserValue("QuitOnClose")
+                       ? std::optional<QVariant>(ud_.object("QuitOnClose"))
+                       : std::nullopt;
     ud_.setValue("QuitOnClose", true);
     window_->close();
     return false;
   }
   if (quitPending_) {
-    ud_.setValue("QuitOnClose", quitOnClose_);
+    if (quitOnClose_) {
+      ud_.setValue("QuitOnClose", *quitOnClose_);
+    } else {
+      ud_.removeObject("QuitOnClose");
+    }
     quitPending_ = false;
   }
   if (quitting_) return false;

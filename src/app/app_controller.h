@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTextStream>
+#include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -184,7 +185,9 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   bool openFileOnLaunch_ = false;
   bool appLaunched_ = false;
   bool quitPending_ = false;
-  bool quitOnClose_ = false;  // the user's "QuitOnClose" while a quit closes the window
+  bool windowClosing_ = false;  // the player window's close is being handled
+  // The user's "QuitOnClose" while a quit closes the window (none: not set).
+  std::optional<QVariant> quitOnClose_;
   bool quitting_ = false;
   bool quitDone_ = false;
   int shots_ = 0;

@@ -347,6 +347,7 @@ void PlayerController::rebroadcast(const QString& keyPath, const QVariant& value
 }
 
 void PlayerController::playbackOpened(engine::CoreController*) {
+  stopping_ = false;  // whatever stopped before is over
   autoPlayState_ = autoPlayState_ == 1 ? 2 : 0;
   std::optional<double> bookmark;
   if (lastPlayedPathPre_) {

@@ -201,6 +201,7 @@ class PlayerController : public engine::CoreControllerDelegate {
   std::optional<QUrl> lastPlayedPathPre_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
   bool stoppedAtEnd_ = false;
+  bool stopping_ = false;           // stopPlayback asked the engine to stop; not yet stopped
   std::optional<QString> failure_;  // why the stopping playback failed
   // Counts the opens (playMedia) and the stops; the end-of-file step checks
   // against it that nothing was opened or stopped since the file ended.

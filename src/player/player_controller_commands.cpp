@@ -29,6 +29,10 @@ void PlayerController::stop() {
 
 void PlayerController::stopPlayback() {
   if (playerState() == engine::kStateStopped) return;
+  // A stop already under way wrote the bookmark; the stopping engine's
+  // position is no longer the one the user left.
+  if (stopping_) return;
+  stopping_ = true;
   // A playback that never started has no position of its own: the file keeps
   // the bookmark it had (the start time there is only where it would resume).
   if (couldAcceptCommand() && !ud_.boolForKey("DisableLastStopBookmark") && lastPlayedPath_ &&
@@ -213,6 +217,7 @@ void PlayerController::onFontPathChanged() {
 // --- engine callbacks ----------------------------------------------------------
 
 void PlayerController::playbackStopped(engine::CoreController*, const QVariantMap& info) {
+  stopping_ = false;
   if (!lastPlayedPath_) return;
   const bool forced = info.value(engine::kPlayStoppedByForceKey).toBool();
   post(kPlayStoppedNotification);

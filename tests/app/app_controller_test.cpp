@@ -334,7 +334,8 @@ TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighb
 }
 
 TEST_F(AppControllerTest, QuittingWithTheWindowOpenStopsSavesAndKeepsQuitOnClose) {
-  prefs_->setValue("QuitOnClose", false);
+  // The user never set "QuitOnClose"; a launch argument says NO.
+  prefs_->setArgumentDomain({{"QuitOnClose", "NO"}});
   launch();
   const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
   play(clip);
@@ -345,13 +346,31 @@ TEST_F(AppControllerTest, QuittingWithTheWindowOpenStopsSavesAndKeepsQuitOnClose
   QTimer::singleShot(15000, [] { QCoreApplication::exit(7); });
   exited = QCoreApplication::exec() == 0;
   EXPECT_TRUE(exited);
+  EXPECT_FALSE(prefs_->hasUserValue("QuitOnClose"));
   EXPECT_FALSE(prefs_->boolForKey("QuitOnClose"));
+  EXPECT_FALSE(app_->playerWindow().isVisible());
   EXPECT_EQ(player().playerState(), engine::kStateStopped);
   player::BookmarkStore store(home_.dataHome() + "/Solvimedia");
   ASSERT_TRUE(store.load());
   const auto position = store.position(player::absoluteString(QUrl::fromLocalFile(clip)));
   ASSERT_TRUE(position);
   EXPECT_GE(*position, before - 0.5);
+}
+
+TEST_F(AppControllerTest, ASecondStopWhileStoppingKeepsThePositionOfTheFirst) {
+  launch();
+  const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
+  play(clip);
+  ASSERT_TRUE(processEventsUntil([&] { return player().getCurrentTime() > 2.0f; }, 20s));
+  const float before = player().getCurrentTime();
+  player().stop();
+  player().stop();  // the quit and the window's close both stop
+  ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; }));
+  player::BookmarkStore store(home_.dataHome() + "/Solvimedia");
+  ASSERT_TRUE(store.load());
+  const auto position = store.position(player::absoluteString(QUrl::fromLocalFile(clip)));
+  ASSERT_TRUE(position);
+  EXPECT_NEAR(*position, before, 0.5);
 }
 
 }  // namespace
