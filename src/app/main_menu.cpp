@@ -395,40 +395,20 @@ void MainMenu::buildHelp() {
 // --- validation --------------------------------------------------------------------
 
 void MainMenu::validate() {
-  auto& player = app_.playerController();
-  const bool commands = player.couldAcceptCommand();
-  const bool displaying = app_.getDisplayViewRoot()->displaying();
+  // Only these depend on the playback; every other command is always there
+  // and does nothing when there is nothing for it to act on.
   for (QAction* a : actions_) {
     const QString name = a->objectName();
-    bool enabled = true;
     if (name == "menuMoveToTrash") {
-      enabled = app_.canMoveToTrash();
+      a->setEnabled(app_.canMoveToTrash());
     } else if (name == "menuSnapshot") {
-      enabled = app_.canSnapshot();
+      a->setEnabled(app_.canSnapshot());
     } else if (name == "menuFrameStep") {
-      enabled = app_.canFrameStep();
+      a->setEnabled(app_.canFrameStep());
     } else if (name == "menuOpenURL") {
-      enabled = app_.canOpenUrl();
-    } else if (name == "menuClose") {
-      enabled = app_.playerWindow().isVisible() || player.playerState() != engine::kStateStopped;
-    } else if (name.startsWith("menuZoom") || name.startsWith("menuToggleF") ||
-               name.startsWith("menuSize")) {
-      enabled = displaying;
-    } else if (name == "menuStop") {
-      enabled = player.playerState() != engine::kStateStopped;
-    } else if (name == "menuPlayPause") {
-      enabled = player.playerState() != engine::kStateStopped || player.lastPlayedPath();
-    } else if (name.startsWith("menuOpen") || name.startsWith("menuQuit") ||
-               name.startsWith("menuGoto") || name.startsWith("menuHelp") ||
-               name.startsWith("menuCheck") || name.startsWith("menuSend") ||
-               name == "menuMinimize" || name == "menuShowStartWindow") {
-      enabled = true;
-    } else {
-      enabled = commands;
+      a->setEnabled(app_.canOpenUrl());
     }
-    a->setEnabled(enabled);
   }
-  contextMenu_->setTitle(QString());
 }
 
 }  // namespace app
