@@ -273,7 +273,11 @@ void AppController::startScreenshots() {
     const QString path =
         QDir(options_.screenshotFolder)
             .filePath(QStringLiteral("solvimedia-%1.png").arg(++shots_, 3, 10, QLatin1Char('0')));
-    shown->screen()->grabWindow(shown->winId()).save(path);
+    // The player window's picture is on its GL surface, read from the screen;
+    // the start window paints itself.
+    const QPixmap picture =
+        shown == window_.get() ? shown->screen()->grabWindow(shown->winId()) : shown->grab();
+    picture.save(path);
   });
   timer->start(2000);
 }

@@ -7,9 +7,11 @@
 #include <sys/mount.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
@@ -371,6 +373,37 @@ TEST_F(AppControllerTest, ASecondStopWhileStoppingKeepsThePositionOfTheFirst) {
   const auto position = store.position(player::absoluteString(QUrl::fromLocalFile(clip)));
   ASSERT_TRUE(position);
   EXPECT_NEAR(*position, before, 0.5);
+}
+
+TEST_F(AppControllerTest, AFileHandedOverWhileTheOpenPanelShowsClosesItAndPlays) {
+  launch();
+  app_->showOpenFilePanel();
+  QFileDialog* panel = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) panel = d;
+    }
+    return panel != nullptr;
+  }));
+  EXPECT_FALSE(app_->startWindow().isVisible());
+  EXPECT_EQ(panel->windowTitle(), "Open Media Files");
+  // Media and subtitles of either case, and everything.
+  const QStringList filters = panel->nameFilters();
+  ASSERT_EQ(filters.size(), 4);
+  for (const char* pattern : {"*.mkv", "*.MKV", "*.srt", "*.SRT"}) {
+    EXPECT_TRUE(filters[0].contains(QString(" ") + pattern + " ") ||
+                filters[0].contains(QString("(") + pattern + " ") ||
+                filters[0].contains(QString(" ") + pattern + ")"))
+        << pattern << " in " << filters[0].toStdString();
+  }
+  EXPECT_TRUE(filters[3].endsWith("(*)"));
+
+  const QString clip = copyOf(home_, testsupport::clipWithChaptersAndSubtitles(), "clip.mkv");
+  EXPECT_FALSE(app_->openFiles({clip}));  // the panel first gives way
+  ASSERT_TRUE(processEventsUntil([&] { return !panel->isVisible(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s))
+      << alerts_.texts.join('|').toStdString();
+  EXPECT_EQ(player().getMediaPath(), clip);
 }
 
 }  // namespace
