@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "app/solvimedia_process.h"
@@ -78,22 +79,28 @@ TEST(TerminalOutput, AFailureSaysWhyAndNoInternalNames) {
 
 TEST(TerminalOutput, OnATerminalTheProgressLineIsRewrittenInPlace) {
   testsupport::TempHome home;
-  const QString clip = copyOf(home, testsupport::clipWithChaptersAndSubtitles(), "clip.mkv");
+  const QString clip = copyOf(home, testsupport::episodeClip(), "clip.mkv");
   const QString script = QStringLiteral("/usr/bin/script");
   if (!QFile::exists(script)) {
     if (qEnvironmentVariable("CI") == "true") FAIL() << "script (util-linux) is missing";
     GTEST_SKIP() << "script (util-linux) is missing";
   }
-  // script(1) runs the program on a pseudo-terminal and copies what it wrote.
+  // script(1) runs the program on a pseudo-terminal and copies what it wrote
+  // (the terminal ends lines with "\r\n").
   QProcess p;
   p.start(script,
           {"-qec", QString("%1 --headless '%2'").arg(SOLVIMEDIA_BINARY, clip), "/dev/null"});
   ASSERT_TRUE(p.waitForFinished(60000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-  EXPECT_TRUE(out.contains("Playing clip.mkv (00:00:02)")) << out.toStdString();
-  EXPECT_TRUE(out.contains("\r00:00:01 / 00:00:02")) << out.toStdString();
-  EXPECT_TRUE(out.contains("Finished clip.mkv")) << out.toStdString();
+  ASSERT_TRUE(out.contains("Playing clip.mkv (00:00:10)\r\n")) << out.toStdString();
+  ASSERT_TRUE(out.contains("Finished clip.mkv")) << out.toStdString();
+  // Between the two: one line, rewritten once a second.
+  const QString progress =
+      out.section("Playing clip.mkv (00:00:10)\r\n", 1).section("Finished clip.mkv", 0, 0);
+  EXPECT_GE(progress.count(QRegularExpression("\\r\\d\\d:\\d\\d:\\d\\d / 00:00:10")), 5)
+      << progress.toStdString();
+  EXPECT_EQ(progress.count('\n'), 1) << progress.toStdString();
 }
 
 // The application with its windows, as a user runs it.
