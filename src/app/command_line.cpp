@@ -10,6 +10,7 @@
 #include "app/headless_command.h"
 #include "app/instance_requests.h"
 #include "app/subcommands.h"
+#include "app/terminal_options.h"
 #include "app/version.h"
 #include "app/window_playback.h"
 #include "parameters/preference_catalogue.h"
@@ -32,9 +33,7 @@ const Subcommand kSubcommands[] = {
     {"--find-subtitles",
      "--find-subtitles MOVIE           list MOVIE's subtitles with their charsets",
      runFindSubtitles},
-    {"--headless",
-     "--headless FILE|URL...          play without a window, printing each playback event",
-     runHeadless},
+    {"--headless", "--headless FILE|URL...          play without a window, then exit", runHeadless},
     {"--next-episode", "--next-episode FILE             print the next episode of FILE",
      runNextEpisodeCommand},
     {"--previous-episode", "--previous-episode FILE         print the previous episode of FILE",
@@ -57,6 +56,8 @@ void printUsage(QTextStream& out) {
          "  --version         show the version and exit\n"
          "  -url URL          open URL at launch\n"
          "  -file FILE        open FILE at launch\n"
+         "  --events          print one line per playback event\n"
+         "  --verbose         print the log on the terminal too\n"
          "  -KEY VALUE        use VALUE for the preference KEY during this run\n"
          "                    (before a command below)\n";
   for (const Subcommand& command : kSubcommands) out << "  " << command.usage << '\n';
@@ -73,7 +74,10 @@ const Subcommand* findSubcommand(const QString& option) {
 
 bool isSubcommand(const char* option) { return findSubcommand(QString::fromUtf8(option)); }
 
-int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) {
+int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  QStringList args = arguments;
+  const TerminalOptions terminal = takeTerminalOptions(args);
+  setTerminalOptions(terminal);
   // A subcommand takes every argument after it as its own ("-o sheet.png" is
   // its option, not a preference); preferences are set before it.
   const Subcommand* subcommand = nullptr;
@@ -88,7 +92,13 @@ int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) 
   platform::Preferences& prefs = platform::Preferences::standard();
   prefs.setArgumentDomain(launch.domain);
   parameters::registerAllDefaults(prefs);
-  platform::Logger::shared().setConsoleEnabled(prefs.boolForKey(QStringLiteral("LogMode")));
+  // The terminal gets the log's lines only when asked: "--verbose", or
+  // "LogMode" set by the user (its registered default is on, for the engine's
+  // debug lines in the log file).
+  const QString logMode = QStringLiteral("LogMode");
+  const bool logModeSet = launch.domain.contains(logMode) || prefs.hasUserValue(logMode);
+  platform::Logger::shared().setConsoleEnabled(terminal.verbose ||
+                                               (logModeSet && prefs.boolForKey(logMode)));
 
   if (subcommand) return subcommand->run(args.mid(subcommandAt + 1), out, err);
 
@@ -112,7 +122,8 @@ int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) 
     if (!value.isEmpty()) items << value;
   }
   items << launch.positional;
-  if (items.isEmpty()) {
+  // With windows, nothing to open is the start window.
+  if (items.isEmpty() && !canShowWindows()) {
     out << "Solvimedia " << SOLVIMEDIA_VERSION
         << ": nothing to open. Run 'solvimedia --help' for usage.\n";
     return 0;
@@ -129,7 +140,7 @@ int runCommandLine(const QStringList& args, QTextStream& out, QTextStream& err) 
       out << "Handed to the running Solvimedia\n";
       return 0;
     }
-    return playInWindow(items, urls, launch.domain, out, err,
+    return playInWindow(items, urls, launch.domain, terminal, out, err,
                         instance.isPrimary() ? &instance : nullptr);
   }
   return playHeadless(items, urls, out, err);

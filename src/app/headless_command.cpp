@@ -3,7 +3,9 @@
 
 #include "app/playback_run.h"
 #include "platform/alert.h"
+#include "platform/log.h"
 #include "platform/notification_center.h"
+#include "platform/paths.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
 
@@ -34,6 +36,9 @@ class Headless : public PlaybackFrontEnd {
 
 int playHeadless(const QStringList& items, const QStringList& urls, QTextStream& out,
                  QTextStream& err) {
+  if (const auto log = platform::Logger::shared().startFileLogger(platform::logFolder())) {
+    SV_LOG_INFO("Log file: %@", *log);
+  }
   Headless headless;
   return runPlayback(items, urls, headless, out, err);
 }

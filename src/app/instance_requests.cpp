@@ -23,25 +23,4 @@ QList<QUrl> handOverUrls(const QStringList& items, const QStringList& urls) {
   return result;
 }
 
-void PlayerInstanceRequests::openDocuments(const QList<QUrl>& urls) {
-  out_ << "Open request from another launch: " << urls.size() << " items\n";
-  out_.flush();
-  QVariantList items;
-  for (const QUrl& url : urls) items << url;
-  // Later, from the event loop: opening may show an alert, and the sender
-  // waits for our answer.
-  QTimer::singleShot(0, this, [this, items] {
-    if (window_) {
-      window_->raise();
-      window_->activateWindow();
-    }
-    player_.loadFiles(items, true);
-  });
-}
-
-QVariant PlayerInstanceRequests::runScriptCommand(const QString& name,
-                                                  const std::optional<QVariant>& argument) {
-  return commands_.process(name, argument);
-}
-
 }  // namespace app

@@ -8,9 +8,9 @@
 #include <QUrl>
 #include <atomic>
 #include <csignal>
-#include <optional>
 
-#include "engine/movie_info.h"
+#include "app/playback_printer.h"
+#include "app/terminal_options.h"
 #include "platform/alert.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
@@ -56,41 +56,6 @@ class NoApplication : public player::AppHooks {
   void terminate() override { QCoreApplication::exit(0); }
 };
 
-// "[a, b]" of the descriptions of a list of tracks or chapters.
-template <class T>
-std::optional<QString> listText(const QVariant& value) {
-  if (value.metaType() != QMetaType::fromType<QList<T>>()) return std::nullopt;
-  QStringList parts;
-  for (const T& item : value.value<QList<T>>()) parts << item.description();
-  return "[" + parts.join(", ") + "]";
-}
-
-QString valueText(const QVariant& value) {
-  if (auto text = listText<engine::AudioInfo>(value)) return *text;
-  if (auto text = listText<engine::VideoInfo>(value)) return *text;
-  if (auto text = listText<engine::ChapterItem>(value)) return *text;
-  if (value.metaType().id() == QMetaType::QStringList) {
-    return "[" + value.toStringList().join(", ") + "]";
-  }
-  if (value.metaType().id() == QMetaType::QUrl) return value.toUrl().toString(QUrl::FullyEncoded);
-  if (!value.isValid()) return QStringLiteral("none");
-  return value.toString();
-}
-
-// One line per notification: its name, then its userInfo as key=value.
-QString notificationLine(const platform::Notification& n) {
-  QString line = n.name;
-  if (n.name == QLatin1String(player::kPlayInfoUpdatedNotification)) {
-    const QVariantMap change = n.userInfo.value(player::kPlayInfoUpdatedChangeDictKey).toMap();
-    return line + ' ' + n.userInfo.value(player::kPlayInfoUpdatedKeyPathKey).toString() + '=' +
-           valueText(change.value("new"));
-  }
-  for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it) {
-    line += ' ' + it.key() + '=' + valueText(it.value());
-  }
-  return line;
-}
-
 // A URL has a scheme of two or more letters; anything else is a path.
 QVariant itemOf(const QString& text) {
   const QUrl url(text, QUrl::StrictMode);
@@ -118,10 +83,8 @@ int runPlayback(const QStringList& items, const QStringList& urls, PlaybackFront
   playList.setPlayerController(&player);
 
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-  const auto printer = center.addObserver({}, &player, [&out](const platform::Notification& n) {
-    out << notificationLine(n) << '\n';
-    out.flush();
-  });
+  PlaybackPrinter printer(player, out, terminalOptions().events,
+                          PlaybackPrinter::stdoutIsTerminal());
   const auto finalized =
       center.addObserver(player::kPlayFinalizedNotification, &player,
                          [](const platform::Notification&) { QCoreApplication::exit(0); });
@@ -156,7 +119,6 @@ int runPlayback(const QStringList& items, const QStringList& urls, PlaybackFront
   signalPoll.stop();
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  center.removeObserver(printer);
   center.removeObserver(finalized);
   frontEnd.detach(player);
   playList.setPlayerController(nullptr);

@@ -30,7 +30,7 @@ class PlaybackFrontEnd {
 
 // Opens `urls` (network URLs, from "-url") or else `items` (paths or URLs)
 // through the player controller's list, each in turn (a folder is its media
-// files), prints each playback notification on its own line as it comes,
+// files), tells the terminal how each playback goes (playback_printer.h),
 // follows a finished single file with its next episode when "AutoPlayNext"
 // is on, and returns when nothing follows: 0 when everything
 // played, 1 when something could not be opened or played. SIGINT and SIGTERM

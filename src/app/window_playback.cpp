@@ -1,180 +1,26 @@
 #include "app/window_playback.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QScreen>
-#include <QTimer>
-#include <QUrl>
-#include <memory>
 
-#include "app/episode_keys.h"
-#include "app/instance_requests.h"
-#include "app/playback_run.h"
-#include "app/script_commands.h"
-#include "controls/control_ui_view.h"
-#include "display/player_window.h"
-#include "platform/alert.h"
-#include "platform/notification_center.h"
-#include "platform/single_instance.h"
-#include "player/playback_notifications.h"
-#include "player/player_controller.h"
-#include "player/player_hooks.h"
+#include "app/app_controller.h"
+#include "app/terminal_options.h"
 
 namespace app {
-namespace {
-
-// The window's title for the media being opened: a file's name without its
-// extension, a URL's last path component, or the program's name.
-QString titleFor(const QUrl& url) {
-  if (url.isEmpty()) return QStringLiteral("Solvimedia");
-  if (url.isLocalFile()) return QFileInfo(url.toLocalFile()).completeBaseName();
-  const QString text = url.toString(QUrl::FullyEncoded);
-  return text.section('/', -1, -1, QString::SectionSkipEmpty);
-}
-
-// The application as the window shows it: the end of the last playback ends
-// the run, and a ratio forced by the player reaches the window.
-class WindowApp : public player::AppHooks {
- public:
-  explicit WindowApp(display::RootLayerView* root) : root_(root) {}
-  void terminate() override { QCoreApplication::exit(0); }
-  void setExternalAspectRatio(double ratio) override { root_->setExternalAspectRatio(ratio); }
-
- private:
-  display::RootLayerView* root_;
-};
-
-class Window : public PlaybackFrontEnd {
- public:
-  Window(const QString& screenshotFolder, platform::SingleInstance* instance, QTextStream& out)
-      : screenshotFolder_(screenshotFolder), instance_(instance), out_(out) {}
-
-  void attach(player::PlayerController& player) override {
-    serveRequests(player);
-    player.core().setApplicationHooks(&hooks_);
-    window_.rootView()->addOverlay(controlUI_.osdText());
-    player.setControlUI(&controlUI_);
-    controlUI_.attach(&player);
-    player.setDisplayDelegateForCore(window_.rootView());
-    window_.rootView()->setStartPlayback([&player] { player.start(); });
-    window_.rootView()->setIsPlaying(
-        [&player] { return player.playerState() == engine::kStatePlaying; });
-    player.setPauseChanged([this] { window_.rootView()->setPlayerWindowLevel(); });
-    QObject::connect(&window_, &display::PlayerWindow::closing, [&player] {
-      if (player.playerState() == engine::kStateStopped) {
-        QCoreApplication::exit(0);
-      } else {
-        player.stop();  // the end of the playback ends the run
-      }
-    });
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    opened_ = center.addObserver(
-        player::kPlayOpenedNotification, &player, [this](const platform::Notification& n) {
-          window_.setWindowTitle(titleFor(n.userInfo.value(player::kPlayOpenedURLKey).toUrl()));
-        });
-    started_ = center.addObserver(
-        player::kPlayStartedNotification, &player, [this](const platform::Notification& n) {
-          window_.rootView()->playBackStarted(
-              n.userInfo.value(player::kPlayStartedAudioOnlyKey).toBool());
-        });
-    stopped_ = center.addObserver(player::kPlayStoppedNotification, &player,
-                                  [this](const platform::Notification&) {
-                                    window_.rootView()->playBackStopped();
-                                    window_.setWindowTitle(QStringLiteral("Solvimedia"));
-                                  });
-    finalized_ = center.addObserver(
-        player::kPlayFinalizedNotification, &player,
-        [this](const platform::Notification&) { window_.rootView()->setPlaybackFinalized(); });
-    if (!screenshotFolder_.isEmpty()) startScreenshots();
-  }
-
-  void detach(player::PlayerController& player) override {
-    stopServingRequests();
-    screenshots_.stop();
-    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(opened_);
-    center.removeObserver(started_);
-    center.removeObserver(stopped_);
-    center.removeObserver(finalized_);
-    controlUI_.detach();
-    player.setControlUI(nullptr);
-    player.setPauseChanged({});
-    window_.rootView()->setIsPlaying({});
-    player.core().setApplicationHooks(nullptr);
-    player.setDisplayDelegateForCore(nullptr);
-  }
-
-  player::AppHooks* appHooks() override { return &app_; }
-
-  platform::AlertPresenter& alertPresenter() override {
-    if (!screenshotFolder_.isEmpty()) return console_;
-    return messageBox_;
-  }
-
- private:
-  // Files handed over by later launches and script commands reach the player.
-  // The menu's bindings of "." and "," are stood in for by EpisodeKeys.
-  void serveRequests(player::PlayerController& player) {
-    window_.installEventFilter(&episodeKeys_);
-    if (!instance_) return;
-    scriptControls_ = std::make_unique<PlayerScriptControls>(player, &controlUI_);
-    scriptCommands_ = std::make_unique<ScriptCommands>(player, *scriptControls_);
-    requests_ = std::make_unique<PlayerInstanceRequests>(player, *scriptCommands_, &window_, out_);
-    instance_->setRequests(requests_.get());
-  }
-
-  void stopServingRequests() {
-    window_.removeEventFilter(&episodeKeys_);
-    if (!instance_) return;
-    instance_->release();
-    requests_.reset();
-    scriptCommands_.reset();
-    scriptControls_.reset();
-  }
-
-  void startScreenshots() {
-    QDir().mkpath(screenshotFolder_);
-    QObject::connect(&screenshots_, &QTimer::timeout, [this] {
-      if (!window_.isVisible() || !window_.screen()) return;
-      const QString path =
-          QDir(screenshotFolder_)
-              .filePath(QStringLiteral("solvimedia-%1.png").arg(++shots_, 3, 10, QLatin1Char('0')));
-      window_.screen()->grabWindow(window_.winId()).save(path);
-    });
-    screenshots_.start(2000);
-  }
-
-  display::PlayerWindow window_;
-  display::WindowApplicationHooks hooks_{window_.rootView()};
-  WindowApp app_{window_.rootView()};
-  controls::ControlUIView controlUI_{window_.rootView()};
-  QString screenshotFolder_;
-  QTimer screenshots_;
-  int shots_ = 0;
-  platform::ConsoleAlertPresenter console_;
-  platform::MessageBoxAlertPresenter messageBox_;
-  platform::NotificationCenter::ObserverId opened_{}, started_{}, stopped_{}, finalized_{};
-  platform::SingleInstance* instance_;
-  QTextStream& out_;
-  EpisodeKeys episodeKeys_;
-  std::unique_ptr<PlayerScriptControls> scriptControls_;
-  std::unique_ptr<ScriptCommands> scriptCommands_;
-  std::unique_ptr<PlayerInstanceRequests> requests_;
-};
-
-}  // namespace
 
 int playInWindow(const QStringList& items, const QStringList& urls,
-                 const QVariantMap& launchArguments, QTextStream& out, QTextStream& err,
-                 platform::SingleInstance* instance) {
-  const QString folder = launchArguments.value(QStringLiteral("ScreenshotFolder")).toString();
-  if (!folder.isEmpty()) {
-    out << "Screenshots every 2 seconds in " << QFileInfo(folder).absoluteFilePath() << '\n';
+                 const QVariantMap& launchArguments, const TerminalOptions& terminal,
+                 QTextStream& out, QTextStream& err, platform::SingleInstance* instance) {
+  AppOptions options;
+  options.instance = instance;
+  options.events = terminal.events;
+  options.screenshotFolder = launchArguments.value(QStringLiteral("ScreenshotFolder")).toString();
+  if (!options.screenshotFolder.isEmpty()) {
+    out << "Screenshots every 2 seconds in "
+        << QFileInfo(options.screenshotFolder).absoluteFilePath() << '\n';
     out.flush();
   }
-  Window window(folder, instance, out);
-  return runPlayback(items, urls, window, out, err);
+  AppController controller(out, err, options);
+  return controller.exec(items, urls);
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
 #pragma once
-// Playing in the player window, from the command line.
+// The application with its windows, from the command line.
 
 #include <QStringList>
 #include <QTextStream>
@@ -11,15 +11,18 @@ class SingleInstance;
 
 namespace app {
 
-// Plays `urls` or else `items` in the player window (see runPlayback in
-// playback_run.h). Closing the window stops the playback and ends the run.
-// With "ScreenshotFolder" in `launchArguments`, alerts go to standard error
-// and the window is saved there as a PNG every two seconds (a run on a
-// screen nobody looks at). With `instance` (this launch owns the session's
-// player name) the run serves files handed over by later launches and the
-// script commands, and gives the name up when it ends. Needs a QApplication.
+struct TerminalOptions;
+
+// Runs the application: plays `urls` or else `items` in the player window,
+// or shows the start window; it goes on after a playback ends, until the
+// user quits. With "ScreenshotFolder" in `launchArguments`, alerts go to
+// standard error and the window shown is saved there as a PNG every two
+// seconds (a run on a screen nobody looks at). Needs a QApplication.
+// With `instance` (this launch owns the session's player name) the
+// application serves files handed over by later launches and the script
+// commands, and gives the name up when it quits.
 int playInWindow(const QStringList& items, const QStringList& urls,
-                 const QVariantMap& launchArguments, QTextStream& out, QTextStream& err,
-                 platform::SingleInstance* instance = nullptr);
+                 const QVariantMap& launchArguments, const TerminalOptions& terminal,
+                 QTextStream& out, QTextStream& err, platform::SingleInstance* instance = nullptr);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_names.h"
@@ -157,6 +158,35 @@ bool addRecentDocument(const QUrl& url, const QString& mimeType) {
     return false;
   }
   return true;
+}
+
+QList<QUrl> recentDocuments(int limit) {
+  QByteArray contents;
+  if (readListFile(encodeFileName(recentDocumentsPath()), contents) != ListFile::kRead) return {};
+  QDomDocument document;
+  if (!document.setContent(contents)) return {};
+  // This program's entries, the one it opened last first.
+  QList<QPair<QString, QUrl>> entries;
+  for (QDomElement b = document.documentElement().firstChildElement("bookmark"); !b.isNull();
+       b = b.nextSiblingElement("bookmark")) {
+    const QDomElement applications = b.firstChildElement("info")
+                                         .firstChildElement("metadata")
+                                         .firstChildElement("bookmark:applications");
+    for (QDomElement a = applications.firstChildElement("bookmark:application"); !a.isNull();
+         a = a.nextSiblingElement("bookmark:application")) {
+      if (a.attribute("name") != QLatin1String(kApplication)) continue;
+      entries.append({a.attribute("modified"), QUrl(b.attribute("href"), QUrl::StrictMode)});
+      break;
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  QList<QUrl> urls;
+  for (const auto& entry : entries) {
+    if (urls.size() >= limit) break;
+    if (entry.second.isValid()) urls << entry.second;
+  }
+  return urls;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 // Failures are logged and returned: a file that cannot be parsed is left
 // alone (never overwritten), and a failed write leaves the old file.
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -16,6 +17,10 @@ namespace platform {
 // one's visit time and this program's count updated. `mimeType` describes
 // the file. Returns false when the list could not be read or written.
 bool addRecentDocument(const QUrl& url, const QString& mimeType);
+
+// This program's entries of the list, the one it opened last first, at
+// most `limit`; empty when the list cannot be read.
+QList<QUrl> recentDocuments(int limit);
 
 // The path of the list.
 QString recentDocumentsPath();

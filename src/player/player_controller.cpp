@@ -264,7 +264,9 @@ void PlayerController::playMedia(const QUrl& url) {
   playsListFile_ = false;  // the walk marks its own files once they open
   // A file that played to its end and is replaced before its end-of-file
   // step ran starts from the beginning next time, as after its stop.
-  if (endOfFile_.exchange(false) && lastPlayedPath_ && lastPlayedPath_->isLocalFile() &&
+  const bool ended = endOfFile_.exchange(false);
+  if (playerState() != engine::kStateStopped) stoppedAtEnd_ = ended;
+  if (ended && lastPlayedPath_ && lastPlayedPath_->isLocalFile() &&
       !ud_.boolForKey("DisableLastStopBookmark")) {
     bookmarks_.remove(absoluteString(*lastPlayedPath_));
     saveBookmarks();
@@ -352,6 +354,7 @@ void PlayerController::rebroadcast(const QString& keyPath, const QVariant& value
 }
 
 void PlayerController::playbackOpened(engine::CoreController*) {
+  stopping_ = false;  // whatever stopped before is over
   autoPlayState_ = autoPlayState_ == 1 ? 2 : 0;
   std::optional<double> bookmark;
   if (lastPlayedPathPre_) {

@@ -91,6 +91,8 @@ class PlayerController : public engine::CoreControllerDelegate {
   bool autoResume() const { return autoResume_; }
   void setAutoResume(bool v) { autoResume_ = v; }
   bool endOfFile() const { return endOfFile_; }
+  // Whether the last stop came at the end of the file (not by a request).
+  bool stoppedAtEndOfFile() const { return stoppedAtEnd_; }
   int autoPlayState() const { return autoPlayState_; }
 
   // --- commands (player_controller_commands.cpp) ---
@@ -203,7 +205,9 @@ class PlayerController : public engine::CoreControllerDelegate {
   // The separate sound of the network medium being opened.
   QUrl remoteAudio_;
   std::atomic<bool> endOfFile_{false};  // set on the engine's queue
-  std::optional<QString> failure_;      // why the stopping playback failed
+  bool stoppedAtEnd_ = false;
+  bool stopping_ = false;           // stopPlayback asked the engine to stop; not yet stopped
+  std::optional<QString> failure_;  // why the stopping playback failed
   // Counts the opens (playMedia) and the stops; the end-of-file step checks
   // against it that nothing was opened or stopped since the file ended.
   std::atomic<std::uint64_t> openCount_{0};

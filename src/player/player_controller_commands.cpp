@@ -29,6 +29,10 @@ void PlayerController::stop() {
 
 void PlayerController::stopPlayback() {
   if (playerState() == engine::kStateStopped) return;
+  // A stop already under way wrote the bookmark; the stopping engine's
+  // position is no longer the one the user left.
+  if (stopping_) return;
+  stopping_ = true;
   // A playback that never started has no position of its own: the file keeps
   // the bookmark it had (the start time there is only where it would resume).
   if (couldAcceptCommand() && !ud_.boolForKey("DisableLastStopBookmark") && lastPlayedPath_ &&
@@ -44,6 +48,7 @@ void PlayerController::stopPlayback() {
     }
     saveBookmarks();
   }
+  stoppedAtEnd_ = endOfFile_;
   endOfFile_ = false;
   ++openCount_;  // a step queued by the file's end has nothing left to do
   core_->performStop();
@@ -214,6 +219,7 @@ void PlayerController::onFontPathChanged() {
 // --- engine callbacks ----------------------------------------------------------
 
 void PlayerController::playbackStopped(engine::CoreController*, const QVariantMap& info) {
+  stopping_ = false;
   if (!lastPlayedPath_) return;
   const bool forced = info.value(engine::kPlayStoppedByForceKey).toBool();
   post(kPlayStoppedNotification);
@@ -310,6 +316,7 @@ void PlayerController::onEndOfFile() {
     // not play to its end: its bookmark stays and the failure is reported.
     if (std::optional<QString> failure = playbackFailure()) {
       endOfFile_ = false;
+      stoppedAtEnd_ = false;
       failure_ = std::move(failure);
       core_->performStop();
       return;
@@ -329,6 +336,7 @@ void PlayerController::onEndOfFile() {
           saveBookmarks();
         }
         endOfFile_ = false;
+        stoppedAtEnd_ = true;
         return;
       }
     }

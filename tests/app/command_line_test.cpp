@@ -32,8 +32,12 @@ TEST(CommandLine, UnknownOptionsAreReported) {
   EXPECT_TRUE(unknown.err.contains("unknown option '--frobnicate'"));
 }
 
-TEST(CommandLine, NothingToOpenIsNotAnError) {
-  const ProcessResult run = solvimedia({});
+TEST(CommandLine, NothingToOpenWithoutADisplayIsNotAnError) {
+  // With a display, nothing to open is the start window.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  const ProcessResult run = testsupport::runSolvimedia({}, {}, env);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.contains("nothing to open"));
 }

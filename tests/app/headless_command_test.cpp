@@ -31,8 +31,8 @@ TEST(Headless, PlaysAFileAndItsNextEpisodeThenExits) {
   for (const char* name : {"Show.S01E01.mkv", "Show.S01E02.mkv"}) {
     ASSERT_TRUE(QFile::copy(testsupport::clipWithChaptersAndSubtitles(), folder + "/" + name));
   }
-  const ProcessResult run =
-      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", folder + "/Show.S01E01.mkv"});
+  const ProcessResult run = testsupport::runSolvimedia(
+      {"-LogMode", "NO", "--headless", "--events", folder + "/Show.S01E01.mkv"});
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   const QString e01 = QUrl::fromLocalFile(folder + "/Show.S01E01.mkv").toString(QUrl::FullyEncoded);
   const QString e02 = QUrl::fromLocalFile(folder + "/Show.S01E02.mkv").toString(QUrl::FullyEncoded);
@@ -82,7 +82,7 @@ TEST(Headless, EachFileOfTheListPlaysInTurnPastOneThatFails) {
   const QString tone = testsupport::audioOnlyClip();
   const QString clip = testsupport::clipWithChaptersAndSubtitles();
   const ProcessResult run =
-      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", bad, tone, clip});
+      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", "--events", bad, tone, clip});
   EXPECT_EQ(run.status, 1) << run.err.toStdString();  // one could not be played
   EXPECT_TRUE(run.err.contains("Error: Oops, Solvimedia can't play the media."))
       << run.err.toStdString();
@@ -98,7 +98,8 @@ TEST(Headless, EachFileOfTheListPlaysInTurnPastOneThatFails) {
   for (const char* name : {"track 10.ogg", "track 9.ogg"}) {
     ASSERT_TRUE(QFile::copy(tone, folder + "/" + name));
   }
-  const ProcessResult album = testsupport::runSolvimedia({"-LogMode", "NO", "--headless", folder});
+  const ProcessResult album =
+      testsupport::runSolvimedia({"-LogMode", "NO", "--headless", "--events", folder});
   EXPECT_EQ(album.status, 0) << album.err.toStdString();
   EXPECT_EQ(openedUrls(album.out),
             (QStringList{fileUrl(folder + "/track 9.ogg"), fileUrl(folder + "/track 10.ogg")}))
@@ -109,7 +110,7 @@ TEST(Headless, TheBookmarkOfAStopSurvivesACrashRightAfterIt) {
   testsupport::TempHome home;
   const QString clip = testsupport::longClip();
   QProcess p;
-  p.start(SOLVIMEDIA_BINARY, {"-LogMode", "NO", "--headless", clip});
+  p.start(SOLVIMEDIA_BINARY, {"-LogMode", "NO", "--headless", "--events", clip});
   QString out;
   auto waitForLine = [&](const QString& text) {
     return testsupport::processEventsUntil(

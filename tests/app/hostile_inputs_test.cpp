@@ -132,7 +132,7 @@ TEST_F(HostileInputs, APipeInTheRecentListsPlaceDoesNotHoldUpPlayback) {
   writeBytes(clip, readBytes(testsupport::clipWithChaptersAndSubtitles()));
   const auto started = std::chrono::steady_clock::now();
   const ProcessResult run =
-      testsupport::runSolvimediaBytes({"-LogMode", "NO", "--headless", clip}, 30s);
+      testsupport::runSolvimediaBytes({"-LogMode", "NO", "--headless", "--events", clip}, 30s);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("kZIDPlayFinalizedNotification")) << run.out.toStdString();
@@ -210,13 +210,14 @@ TEST_F(HostileInputs, ANameThatIsNotUtf8PlaysAndProbes) {
   EXPECT_TRUE(probe.out.contains("Length: 2.023 s")) << probe.out.toStdString();
 
   const ProcessResult headless =
-      testsupport::runSolvimediaBytes({"-LogMode", "NO", "--headless", at});
+      testsupport::runSolvimediaBytes({"-LogMode", "NO", "--headless", "--events", at});
   EXPECT_EQ(headless.status, 0) << headless.err.toStdString();
   EXPECT_TRUE(headless.out.contains("kZIDPlayOpenedNotification kZIDPlayOpenedURLKey=" + url))
       << headless.out.toStdString();
   EXPECT_TRUE(headless.out.contains("kZIDPlayStartedNotification")) << headless.out.toStdString();
 
-  // In the window too, when there is a display (alerts then go to the terminal).
+  // In the window too, when there is a display (alerts then go to the terminal);
+  // the application quits at the end with "CloseOnStopped" and "QuitOnClose".
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
   // The software GL driver is unloaded at exit, and what it keeps then reads
   // as a leak of an unknown module: no leak check for this run (the program's
@@ -224,7 +225,8 @@ TEST_F(HostileInputs, ANameThatIsNotUtf8PlaysAndProbes) {
   const QByteArray asan = qgetenv("ASAN_OPTIONS");
   qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
   const ProcessResult window = testsupport::runSolvimediaBytes(
-      {"-LogMode", "NO", "-ScreenshotFolder", nativeOf(home_.path()) + "/shots", at});
+      {"-LogMode", "NO", "-CloseOnStopped", "YES", "-QuitOnClose", "YES", "-ScreenshotFolder",
+       nativeOf(home_.path()) + "/shots", "--events", at});
   qputenv("ASAN_OPTIONS", asan);
   EXPECT_EQ(window.status, 0) << window.err.toStdString();
   EXPECT_TRUE(window.out.contains("kZIDPlayStartedNotification")) << window.out.toStdString();

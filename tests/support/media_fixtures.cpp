@@ -134,6 +134,16 @@ QString longClip() { return smallClipOf("long.mkv", 60); }
 
 QString episodeClip() { return smallClipOf("episode.mkv", 10); }
 
+QString solidColourClip() {
+  return makeFixture("solid.mkv",
+                     {"-f",       "lavfi",     "-i",   "color=c=0x2F7FCF:size=320x240:rate=25",
+                      "-f",       "lavfi",     "-i",   "sine=frequency=440:sample_rate=48000",
+                      "-t",       "30",        "-c:v", "libx264",
+                      "-preset",  "ultrafast", "-qp",  "0",
+                      "-pix_fmt", "yuv444p",   "-g",   "25",
+                      "-c:a",     "aac"});
+}
+
 QString whiteNoise() {
   return makeFixture("noise.mkv",
                      {"-f", "lavfi", "-i", "color=black:size=32x32:rate=5", "-f", "lavfi", "-i",

@@ -45,6 +45,10 @@ QString longClip();
 // A 10-second 160x120 H.264 + AAC clip, to be copied under episode names.
 QString episodeClip();
 
+// 30 seconds of 320x240 in one colour, rgb(0x2F, 0x7F, 0xCF), with a tone.
+QString solidColourClip();
+inline constexpr unsigned kSolidColour = 0x2F7FCF;
+
 // 4 seconds of white noise at 48 kHz, mono FLAC, peaks well below full
 // scale so a +12 dB band does not clip; with a small black picture, so a
 // playback waits paused until it is started.

@@ -1,0 +1,409 @@
+// The application controller in the test process, with its real windows,
+// player and engine: files handed over, the start window, the menus,
+// snapshots and the trash.
+#include "app/app_controller.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/dragged_window.h"
+#include "app/main_menu.h"
+#include "app/snapshot_path.h"
+#include "controls/control_ui_view.h"
+#include "display/player_window.h"
+#include "parameters/preference_catalogue.h"
+#include "platform/alert.h"
+#include "platform/log.h"
+#include "platform/preferences.h"
+#include "platform/sound.h"
+#include "player/bookmark_store.h"
+#include "player/player_controller.h"
+#include "support/media_fixtures.h"
+#include "support/temp_home.h"
+#include "support/tiny_file_system.h"
+
+namespace {
+
+using testsupport::processEventsUntil;
+using namespace std::chrono_literals;
+
+class RecordingAlerts : public platform::AlertPresenter {
+ public:
+  void showAlertPanelModal(const QString& text) override { texts << text; }
+  QStringList texts;
+};
+
+class AppControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Logger::shared().setConsoleEnabled(false);
+    prefs_ = &platform::Preferences::standard();
+    parameters::registerAllDefaults(*prefs_);
+  }
+  void TearDown() override {
+    if (!app_) return;
+    auto& player = app_->playerController();
+    if (player.playerState() != engine::kStateStopped) {
+      player.stop();
+      processEventsUntil([&] { return player.playerState() == engine::kStateStopped; });
+    }
+    app_.reset();
+  }
+
+  void launch(const QStringList& items = {}) {
+    app::AppOptions options;
+    options.alerts = &alerts_;
+    app_ = std::make_unique<app::AppController>(out_, err_, options);
+    app_->applicationDidFinishLaunching(items, {});
+  }
+  player::PlayerController& player() { return app_->playerController(); }
+  bool playing() { return player().playerState() == engine::kStatePlaying; }
+  // Plays `path` until its picture is on screen.
+  void play(const QString& path) {
+    ASSERT_TRUE(app_->openFiles({path}));
+    ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s))
+        << alerts_.texts.join('|').toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return app_->getDisplayViewRoot()->displaying(); }, 20s));
+  }
+  QString osdText() { return app_->controlUI().osdText()->text(); }
+
+  testsupport::TempHome home_;
+  platform::Preferences* prefs_ = nullptr;
+  RecordingAlerts alerts_;
+  QString outText_, errText_;
+  QTextStream out_{&outText_}, err_{&errText_};
+  std::unique_ptr<app::AppController> app_;
+};
+
+// A copy of `fixture` named `name` in a folder of the test's home.
+QString copyOf(const testsupport::TempHome& home, const QString& fixture, const QString& name) {
+  const QString folder = home.path() + "/media";
+  QDir().mkpath(folder);
+  const QString path = folder + "/" + name;
+  EXPECT_TRUE(QFile::copy(fixture, path));
+  return path;
+}
+
+TEST_F(AppControllerTest, NothingToOpenShowsTheStartWindowAndAnEndedPlaybackReturnsToIt) {
+  launch();
+  EXPECT_TRUE(app_->startWindow().isVisible());
+  EXPECT_FALSE(app_->playerWindow().isVisible());
+
+  // A file dropped on the start window plays; the start window goes.
+  const QString clip = copyOf(home_, testsupport::clipWithChaptersAndSubtitles(), "clip.mkv");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(clip)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&app_->startWindow(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(app_->startWindow().dropBoxShown());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&app_->startWindow(), &drop);
+  EXPECT_FALSE(app_->startWindow().dropBoxShown());
+  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s))
+      << alerts_.texts.join('|').toStdString();
+  ASSERT_TRUE(processEventsUntil([&] { return !app_->startWindow().isVisible(); }));
+
+  // The 2-second clip ends by itself: the application goes on, with the
+  // start window, and the player window is put away.
+  ASSERT_TRUE(processEventsUntil([&] { return app_->startWindow().isVisible(); }, 20s));
+  EXPECT_EQ(player().playerState(), engine::kStateStopped);
+  EXPECT_FALSE(app_->playerWindow().isVisible());
+  EXPECT_FALSE(app_->quitting());
+  EXPECT_TRUE(alerts_.texts.isEmpty()) << alerts_.texts.join('|').toStdString();
+}
+
+TEST_F(AppControllerTest, AFileArgumentThatCannotBeOpenedAlertsThenShowsTheStartWindow) {
+  const QString emptyFolder = home_.path() + "/empty folder";
+  QDir().mkpath(emptyFolder);
+  const struct {
+    const char* name;
+    QString path;
+    const char* alert;
+  } rows[] = {
+      {"missing file", home_.path() + "/nowhere.mkv", "does not exist"},
+      {"folder without media", emptyFolder, "The folder has no media to play."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    alerts_.texts.clear();
+    prefs_->setArgumentDomain({{"file", row.path}});
+    launch({row.path});
+    EXPECT_EQ(alerts_.texts.size(), 1) << alerts_.texts.join('|').toStdString();
+    EXPECT_TRUE(alerts_.texts.value(0).contains(row.alert))
+        << alerts_.texts.join('|').toStdString();
+    EXPECT_TRUE(app_->startWindow().isVisible());
+    EXPECT_EQ(player().playerState(), engine::kStateStopped);
+    app_.reset();
+  }
+}
+
+// The picture of a snapshot file: what Qt reads, and TGA by hand (Qt has no
+// TGA reader here).
+QImage readSnapshot(const QString& path) {
+  if (!path.endsWith(".tga")) return QImage(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  if (bytes.size() < 18 || bytes[2] != 2 || bytes[16] != 24) return {};
+  const int width = static_cast<uchar>(bytes[12]) | static_cast<uchar>(bytes[13]) << 8;
+  const int height = static_cast<uchar>(bytes[14]) | static_cast<uchar>(bytes[15]) << 8;
+  if (bytes.size() != 18 + width * height * 3) return {};
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const char* p = bytes.constData() + 18 + ((height - 1 - y) * width + x) * 3;
+      image.setPixel(
+          x, y, qRgb(static_cast<uchar>(p[2]), static_cast<uchar>(p[1]), static_cast<uchar>(p[0])));
+    }
+  }
+  return image;
+}
+
+TEST_F(AppControllerTest, ASnapshotIsNamedAfterTheVideoAndTheTimeAndHoldsItsPicture) {
+  const QString shots = home_.path() + "/Pictures/shots";
+  prefs_->setValue("SnapshotSavePath", "~/Pictures/shots");
+  launch();
+  const QString clip = copyOf(home_, testsupport::solidColourClip(), "Solid Colour.mkv");
+  play(clip);
+  QAction* snapshot = app_->mainMenu().action("menuSnapshot");
+  ASSERT_TRUE(snapshot);
+  EXPECT_TRUE(snapshot->isEnabled());
+  const struct {
+    qint64 format;
+    const char* extension;
+  } rows[] = {{2, "jpg"}, {3, "ppm"}, {4, "tga"}, {7, "png"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.extension);
+    QDir(shots).removeRecursively();
+    prefs_->setValue("SnapshotFormat", row.format);
+    const QDateTime before = QDateTime::currentDateTime();
+    snapshot->trigger();
+    const QDateTime after = QDateTime::currentDateTime();
+    QString written;
+    ASSERT_TRUE(processEventsUntil([&] { return osdText().startsWith("Snapshot"); }, 20s));
+    ASSERT_TRUE(osdText().startsWith("Snapshot: ")) << osdText().toStdString();
+    const QStringList files = QDir(shots).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1) << files.join(',').toStdString();
+    written = files.first();
+    // "<name>_<medium date and time, ':' and '/' as '.'>.<ext>", at one of
+    // the seconds the command ran in.
+    QStringList expected;
+    for (QDateTime t = before.addSecs(-1); t <= after.addSecs(1); t = t.addSecs(1)) {
+      expected << "Solid Colour_" + app::snapshotTimeStamp(t) + "." + row.extension;
+    }
+    EXPECT_TRUE(expected.contains(written))
+        << written.toStdString() << " not in " << expected.join(" | ").toStdString();
+    EXPECT_EQ(osdText(), "Snapshot: " + written);
+    const QImage picture = readSnapshot(shots + "/" + written);
+    ASSERT_EQ(picture.size(), QSize(320, 240));
+    const QColor centre = picture.pixelColor(160, 120);
+    const QColor want = QColor::fromRgb(testsupport::kSolidColour);
+    EXPECT_NEAR(centre.red(), want.red(), 8);
+    EXPECT_NEAR(centre.green(), want.green(), 8);
+    EXPECT_NEAR(centre.blue(), want.blue(), 8);
+    app_->controlUI().osdText()->setStringValue(QStringLiteral("-"), 2, true);
+  }
+}
+
+TEST_F(AppControllerTest, ASnapshotFolderThatCannotBeWrittenIsSaidOnTheOsdAndPlaybackGoesOn) {
+  // /proc takes no new folder, not even from root.
+  prefs_->setValue("SnapshotSavePath", "/proc/solvimedia-snapshots");
+  launch();
+  play(copyOf(home_, testsupport::solidColourClip(), "solid.mkv"));
+  app_->mainMenu().action("menuSnapshot")->trigger();
+  EXPECT_TRUE(osdText().startsWith("Snapshot not saved: /proc/solvimedia-snapshots"))
+      << osdText().toStdString();
+  EXPECT_TRUE(alerts_.texts.isEmpty());
+  EXPECT_TRUE(playing());
+}
+
+TEST_F(AppControllerTest, MoveToTrashStopsKeepsTheBookmarkAndTrashesTheFile) {
+  // The data folder does not exist yet: the home trash must still be used.
+  ASSERT_FALSE(QFileInfo::exists(home_.dataHome() + "/Trash"));
+  launch();
+  const QString clip = copyOf(home_, testsupport::solidColourClip(), "Trash Me.mkv");
+  play(clip);
+  const int soundsBefore = platform::soundsPlayed();
+  QAction* trash = app_->mainMenu().action("menuMoveToTrash");
+  ASSERT_TRUE(trash);
+  EXPECT_EQ(trash->shortcut(), QKeySequence("Ctrl+Backspace"));
+  ASSERT_TRUE(trash->isEnabled());
+  trash->trigger();
+  EXPECT_TRUE(alerts_.texts.isEmpty()) << alerts_.texts.join('|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(clip));
+  const QString trashed = home_.dataHome() + "/Trash/files/Trash Me.mkv";
+  EXPECT_TRUE(QFileInfo::exists(trashed));
+  QFile info(home_.dataHome() + "/Trash/info/Trash Me.mkv.trashinfo");
+  ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(info.readAll());
+  EXPECT_TRUE(text.contains("[Trash Info]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Path=")) << text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(home_.path() + "/media/files"));
+  // Its sound reaches the sound server.
+  platform::waitForSounds();
+  EXPECT_EQ(platform::soundsPlayed(), soundsBefore + 1);
+  ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; }));
+}
+
+TEST_F(AppControllerTest, AFileSystemWithoutATrashGetsAnAlertAndTheFileStays) {
+  testsupport::TinyFileSystem fs(4096);
+  REQUIRE_TINY_FILE_SYSTEM(fs);
+  const QString clip = fs.path() + "/keep.mkv";
+  ASSERT_TRUE(QFile::copy(testsupport::solidColourClip(), clip));
+  // Read-only: no trash folder can be made there, and the file cannot move.
+  ASSERT_EQ(
+      ::mount(nullptr, fs.path().toUtf8().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  launch();
+  play(clip);
+  app_->mainMenu().action("menuMoveToTrash")->trigger();
+  ASSERT_EQ(alerts_.texts.size(), 1);
+  EXPECT_TRUE(alerts_.texts[0].startsWith("The file could not be moved to the trash.\n" + clip))
+      << alerts_.texts[0].toStdString();
+  EXPECT_TRUE(QFileInfo::exists(clip));
+  EXPECT_FALSE(QFileInfo::exists(home_.dataHome() + "/Trash/files/keep.mkv"));
+  ::mount(nullptr, fs.path().toUtf8().constData(), nullptr, MS_REMOUNT, nullptr);
+}
+
+TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighbours) {
+  launch();
+  const QStringList titles = [&] {
+    QStringList t;
+    for (QMenu* menu : app_->mainMenu().menus()) t << menu->title().remove('&');
+    return t;
+  }();
+  EXPECT_EQ(titles,
+            (QStringList{"File", "Playback", "Video", "Audio", "Subtitles", "Window", "Help"}));
+  for (QAction* action : app_->mainMenu().allActions()) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    EXPECT_FALSE(action->text().isEmpty());
+    EXPECT_TRUE(action->objectName().startsWith("menu"));
+  }
+  const struct {
+    const char* name;
+    const char* keys;
+  } bound[] = {{"menuNextEpisode", "."},      {"menuPrevEpisode", ","},
+               {"menuOpenFile", "Ctrl+O"},    {"menuQuit", "Ctrl+Q"},
+               {"menuSnapshot", "Shift+S"},   {"menuPlayPause", "Space"},
+               {"menuToggleFullScreen", "F"}, {"menuMute", "M"},
+               {"menuClose", "Ctrl+W"},       {"menuOpenURL", "Ctrl+U"}};
+  for (const auto& row : bound) {
+    SCOPED_TRACE(row.name);
+    QAction* action = app_->mainMenu().action(row.name);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->shortcut(), QKeySequence(row.keys));
+    // The player window takes the key too.
+    EXPECT_TRUE(app_->playerWindow().actions().contains(action));
+  }
+  // No two commands share a key.
+  QMap<QString, QString> keys;
+  for (QAction* action : app_->mainMenu().allActions()) {
+    if (action->shortcut().isEmpty()) continue;
+    const QString key = action->shortcut().toString();
+    EXPECT_FALSE(keys.contains(key)) << key.toStdString() << ": " << keys.value(key).toStdString()
+                                     << " and " << action->objectName().toStdString();
+    keys.insert(key, action->objectName());
+  }
+
+  // "." on the player window opens the next episode, "," the previous one.
+  const QString e1 = copyOf(home_, testsupport::episodeClip(), "Show 01.mkv");
+  const QString e2 = copyOf(home_, testsupport::episodeClip(), "Show 02.mkv");
+  play(e1);
+  auto playingPath = [&] { return player().getMediaPath().value_or(QString()); };
+  app_->playerWindow().activateWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isActiveWindow(); }));
+  QTest::keyClick(&app_->playerWindow(), Qt::Key_Period);
+  ASSERT_TRUE(processEventsUntil([&] { return playingPath() == e2 && playing(); }, 20s))
+      << playingPath().toStdString();
+  app_->playerWindow().activateWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isActiveWindow(); }));
+  QTest::keyClick(&app_->playerWindow(), Qt::Key_Comma);
+  ASSERT_TRUE(processEventsUntil([&] { return playingPath() == e1 && playing(); }, 20s))
+      << playingPath().toStdString();
+}
+
+TEST_F(AppControllerTest, QuittingWithTheWindowOpenStopsSavesAndKeepsQuitOnClose) {
+  // The user never set "QuitOnClose"; a launch argument says NO.
+  prefs_->setArgumentDomain({{"QuitOnClose", "NO"}});
+  launch();
+  const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
+  play(clip);
+  ASSERT_TRUE(processEventsUntil([&] { return player().getCurrentTime() > 2.0f; }, 20s));
+  const float before = player().getCurrentTime();
+  bool exited = false;
+  QTimer::singleShot(0, [&] { app_->mainMenu().action("menuQuit")->trigger(); });
+  QTimer::singleShot(15000, [] { QCoreApplication::exit(7); });
+  exited = QCoreApplication::exec() == 0;
+  EXPECT_TRUE(exited);
+  EXPECT_FALSE(prefs_->hasUserValue("QuitOnClose"));
+  EXPECT_FALSE(prefs_->boolForKey("QuitOnClose"));
+  EXPECT_FALSE(app_->playerWindow().isVisible());
+  EXPECT_EQ(player().playerState(), engine::kStateStopped);
+  player::BookmarkStore store(home_.dataHome() + "/Solvimedia");
+  ASSERT_TRUE(store.load());
+  const auto position = store.position(player::absoluteString(QUrl::fromLocalFile(clip)));
+  ASSERT_TRUE(position);
+  EXPECT_GE(*position, before - 0.5);
+}
+
+TEST_F(AppControllerTest, ASecondStopWhileStoppingKeepsThePositionOfTheFirst) {
+  launch();
+  const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
+  play(clip);
+  ASSERT_TRUE(processEventsUntil([&] { return player().getCurrentTime() > 2.0f; }, 20s));
+  const float before = player().getCurrentTime();
+  player().stop();
+  player().stop();  // the quit and the window's close both stop
+  ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; }));
+  player::BookmarkStore store(home_.dataHome() + "/Solvimedia");
+  ASSERT_TRUE(store.load());
+  const auto position = store.position(player::absoluteString(QUrl::fromLocalFile(clip)));
+  ASSERT_TRUE(position);
+  EXPECT_NEAR(*position, before, 0.5);
+}
+
+TEST_F(AppControllerTest, AFileHandedOverWhileTheOpenPanelShowsClosesItAndPlays) {
+  launch();
+  app_->showOpenFilePanel();
+  QFileDialog* panel = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) panel = d;
+    }
+    return panel != nullptr;
+  }));
+  EXPECT_FALSE(app_->startWindow().isVisible());
+  EXPECT_EQ(panel->windowTitle(), "Open Media Files");
+  // Media and subtitles of either case, and everything.
+  const QStringList filters = panel->nameFilters();
+  ASSERT_EQ(filters.size(), 4);
+  for (const char* pattern : {"*.mkv", "*.MKV", "*.srt", "*.SRT"}) {
+    EXPECT_TRUE(filters[0].contains(QString(" ") + pattern + " ") ||
+                filters[0].contains(QString("(") + pattern + " ") ||
+                filters[0].contains(QString(" ") + pattern + ")"))
+        << pattern << " in " << filters[0].toStdString();
+  }
+  EXPECT_TRUE(filters[3].endsWith("(*)"));
+
+  const QString clip = copyOf(home_, testsupport::clipWithChaptersAndSubtitles(), "clip.mkv");
+  EXPECT_FALSE(app_->openFiles({clip}));  // the panel first gives way
+  ASSERT_TRUE(processEventsUntil([&] { return !panel->isVisible(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s))
+      << alerts_.texts.join('|').toStdString();
+  EXPECT_EQ(player().getMediaPath(), clip);
+}
+
+}  // namespace
