@@ -143,6 +143,8 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   DraggedWindow& startWindow() { return *startWindow_; }
   MainMenu& mainMenu() { return *menu_; }
   AppServices& services() { return *services_; }
+  // The terminal the program was started from.
+  QTextStream& terminal() { return out_; }
   // Shows a message on the OSD line (owner: every command's message).
   void showOsd(const QString& text);
   void showStartWindow();

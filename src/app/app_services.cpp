@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include <QAction>
+#include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 
@@ -40,6 +41,8 @@ class AppServices::InstanceRequests : public platform::InstanceRequests {
   InstanceRequests(AppController& app, ScriptCommands& commands) : app_(app), commands_(commands) {}
 
   void openDocuments(const QList<QUrl>& urls) override {
+    app_.terminal() << "Open request from another launch: " << urls.size() << " items\n";
+    app_.terminal().flush();
     QStringList items;
     for (const QUrl& url : urls) {
       items << (url.isLocalFile() ? platform::localPathOf(url) : url.toString(QUrl::FullyEncoded));

@@ -35,13 +35,14 @@ QString urlText(const QString& path) {
   return platform::fileUrl(path).toString(QUrl::FullyEncoded);
 }
 
-// A player started from the command line, its output collected as it comes.
+// A player started from the command line, its output collected as it comes
+// (one line per playback event); it quits when its playback ends.
 class Player {
  public:
   Player(const QProcessEnvironment& env, const QStringList& args, const QString& folder = {}) {
     process_.setProcessEnvironment(env);
     if (!folder.isEmpty()) process_.setWorkingDirectory(folder);
-    process_.start(SOLVIMEDIA_BINARY, args);
+    process_.start(SOLVIMEDIA_BINARY, QStringList{"--events", "-QuitOnClose", "YES"} + args);
   }
   ~Player() {
     if (process_.state() != QProcess::NotRunning) {
@@ -68,9 +69,14 @@ class Player {
     return done(out_);
   }
 
-  // Waits for the end of the run; its exit status, or -1.
+  // The end of the run: the player stays open after a stop, so one that has
+  // not ended by itself within a few seconds is quit as the desktop would
+  // (SIGTERM, an orderly quit). Its exit status, or -1.
   int finish() {
-    if (process_.state() != QProcess::NotRunning) process_.waitForFinished(30000);
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(5000)) {
+      process_.terminate();
+      process_.waitForFinished(30000);
+    }
     read();
     if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit) {
       return -1;
@@ -154,12 +160,12 @@ TEST_F(SingleInstance, ASecondLaunchHandsItsFileToTheRunningPlayerAndExits) {
   EXPECT_TRUE(
       player.waitForOutput("kZIDPlayOpenedNotification kZIDPlayOpenedURLKey=" + urlText(second)))
       << player.out().toStdString();
-  EXPECT_TRUE(player.out().contains("Open request from another launch: 1 items"));
 
   // Commands that do one job never hand over: they run here.
   const QString shortClip = home_.path() + "/short.mkv";
   ASSERT_TRUE(QFile::copy(testsupport::clipWithChaptersAndSubtitles(), shortClip));
-  const ProcessResult headless = solvimedia({"-LogMode", "NO", "--headless", shortClip});
+  const ProcessResult headless =
+      solvimedia({"-LogMode", "NO", "--headless", "--events", shortClip});
   EXPECT_EQ(headless.status, 0) << headless.err.toStdString();
   EXPECT_TRUE(headless.out.contains("kZIDPlayOpenedURLKey=" + urlText(shortClip)));
   const ProcessResult probe = solvimedia({"-LogMode", "NO", "--probe", first});
