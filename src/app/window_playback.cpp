@@ -48,6 +48,7 @@ class Window : public PlaybackFrontEnd {
   void attach(player::PlayerController& player) override {
     player.core().setApplicationHooks(&hooks_);
     window_.rootView()->addOverlay(controlUI_.osdText());
+    window_.rootView()->addOverlay(controlUI_.panel());
     player.setControlUI(&controlUI_);
     controlUI_.attach(&player);
     player.setDisplayDelegateForCore(window_.rootView());

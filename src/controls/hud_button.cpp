@@ -1,0 +1,90 @@
+#include "controls/hud_button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace controls {
+
+HudButton::HudButton(Glyph glyph, const QString& accessibleName, QWidget* parent)
+    : QAbstractButton(parent), glyph_(glyph) {
+  setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(accessibleName);
+  setToolTip(accessibleName);
+  setFixedSize(sizeHint());
+  setCursor(Qt::ArrowCursor);
+}
+
+void HudButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = !isEnabled() ? QColor(255, 255, 255, 70)
+                     : isDown()   ? QColor(255, 255, 255, 150)
+                                  : QColor(235, 235, 235);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  const QPointF c = rect().center() + QPointF(0.5, 0.5);
+  QPainterPath path;
+  auto triangle = [&](qreal x, qreal dir) {
+    path.moveTo(x, c.y() - 6);
+    path.lineTo(x + dir * 9, c.y());
+    path.lineTo(x, c.y() + 6);
+    path.closeSubpath();
+  };
+  switch (glyph_) {
+    case Glyph::kPlay:
+      if (isChecked()) {  // playing: the pause bars
+        path.addRect(c.x() - 6, c.y() - 7, 4, 14);
+        path.addRect(c.x() + 2, c.y() - 7, 4, 14);
+      } else {
+        triangle(c.x() - 4, 1);
+      }
+      break;
+    case Glyph::kPrevious:
+      path.addRect(c.x() - 7, c.y() - 6, 2, 12);
+      triangle(c.x() + 4, -1);
+      break;
+    case Glyph::kNext:
+      path.addRect(c.x() + 5, c.y() - 6, 2, 12);
+      triangle(c.x() - 4, 1);
+      break;
+    case Glyph::kVolume: {
+      path.addRect(c.x() - 8, c.y() - 3, 4, 6);
+      path.moveTo(c.x() - 4, c.y() - 3);
+      path.lineTo(c.x() + 1, c.y() - 7);
+      path.lineTo(c.x() + 1, c.y() + 7);
+      path.lineTo(c.x() - 4, c.y() + 3);
+      path.closeSubpath();
+      p.drawPath(path);
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+      if (isChecked()) {  // muted
+        p.drawLine(QPointF(c.x() + 3, c.y() - 3), QPointF(c.x() + 8, c.y() + 3));
+        p.drawLine(QPointF(c.x() + 3, c.y() + 3), QPointF(c.x() + 8, c.y() - 3));
+      } else {
+        p.drawArc(QRectF(c.x() - 3, c.y() - 5, 9, 10), -50 * 16, 100 * 16);
+      }
+      return;
+    }
+    case Glyph::kFullScreen:
+    case Glyph::kFillScreen: {
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ink, 1.6));
+      const bool inward = isChecked();  // leaving: the corners point inwards
+      const qreal r = glyph_ == Glyph::kFullScreen ? 7 : 5;
+      const qreal a = 4;
+      for (int sx : {-1, 1}) {
+        for (int sy : {-1, 1}) {
+          const QPointF corner(c.x() + sx * r, c.y() + sy * (glyph_ == Glyph::kFullScreen ? r : 6));
+          const qreal dx = inward ? sx * a : -sx * a, dy = inward ? sy * a : -sy * a;
+          p.drawLine(corner, corner - QPointF(dx, 0));
+          p.drawLine(corner, corner - QPointF(0, dy));
+        }
+      }
+      if (glyph_ == Glyph::kFillScreen) p.drawRect(QRectF(c.x() - 2, c.y() - 3, 4, 6));
+      return;
+    }
+  }
+  p.drawPath(path);
+}
+
+}  // namespace controls
