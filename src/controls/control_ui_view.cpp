@@ -45,6 +45,9 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
   qApp->installEventFilter(this);
 
   volStep_ = ud_.floatForKey("VolumeStep");
+  if (const double ratio = ud_.doubleForKey("ControlUICenterYRatio"); ratio > 0) {
+    centerYRatio_ = ratio;
+  }
   panel_->volumeSlider->setRange(0, 100);
   panel_->volumeSlider->setDoubleValue(ud_.doubleForKey("volume"));
   panel_->timeSlider->setEnabled(false);
@@ -312,21 +315,25 @@ void ControlUIView::moveBy(QPoint delta) {
   const int maxY = std::max(0, superview->height() - panel_->height());
   panel_->move(std::clamp(panel_->x() + delta.x(), 0, maxX),
                std::clamp(panel_->y() + delta.y(), std::min(kTopReserve, maxY), maxY));
+  if (superview->height() > 0) {
+    centerYRatio_ = (panel_->y() + panel_->height() / 2.0) / superview->height();
+  }
 }
 
 void ControlUIView::placePanel() {
   const QWidget* superview = panel_->parentWidget();
   if (!superview) return;
-  const int width = ud_.boolForKey("ResizeControlBar")
-                        ? std::max(superview->width() - 2 * kMargin, 200)
-                        : std::min(panel_->sizeHint().width(), superview->width());
+  const bool followWidth = ud_.boolForKey("ResizeControlBar");
+  const int width = followWidth ? std::max(superview->width() - 2 * kMargin, 200)
+                                : std::min(panel_->sizeHint().width(), superview->width());
+  // At the bottom of the content until the user moves it; then at the same
+  // height relative to the content.
   const int maxY = std::max(0, superview->height() - panel_->height());
-  int y = placed_ ? panel_->y() : superview->height() - panel_->height() - kMargin;
-  if (!placed_) {
-    const double ratio = ud_.doubleForKey("ControlUICenterYRatio");
-    if (ratio > 0) y = static_cast<int>(ratio * superview->height() - panel_->height() / 2.0);
-  }
-  const int x = ud_.boolForKey("ResizeControlBar") ? kMargin : panel_->x();
+  const int y =
+      centerYRatio_
+          ? static_cast<int>(*centerYRatio_ * superview->height() - panel_->height() / 2.0)
+          : superview->height() - panel_->height() - kMargin;
+  const int x = followWidth || !placed_ ? (superview->width() - width) / 2 : panel_->x();
   panel_->setGeometry(std::clamp(x, 0, std::max(0, superview->width() - width)),
                       std::clamp(y, std::min(1, maxY), std::max(maxY - 1, 0)), width,
                       panel_->height());

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 #include "controls/controller_panel.h"
 #include "controls/osd_text.h"
@@ -130,6 +131,8 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   bool shouldHide_ = false;
   float volStep_ = 10;
   bool placed_ = false;  // the panel was put at its first place
+  // The panel's centre height over the content's, once the user moved it.
+  std::optional<double> centerYRatio_;
   bool suppressOSD_ = false;
   double mediaLength_ = 0;
   bool seekable_ = false;
