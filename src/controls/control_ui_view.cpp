@@ -69,6 +69,21 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
   connect(panel_->timeSlider, &HudSlider::userMoved, this,
           [this](double v) { seekTo(static_cast<float>(v)); });
   connect(panel_, &ControllerPanel::dragged, this, &ControlUIView::moveBy);
+  panel_->speedField->setStepValue(ud_.floatForKey("SpeedStepIncre"));
+  panel_->subDelayField->setStepValue(ud_.floatForKey("SubDelayStepTime"));
+  panel_->audioDelayField->setStepValue(ud_.floatForKey("AudioDelayStepTime"));
+  const std::pair<ArrowTextField*, void (ControlUIView::*)(float)> fields[] = {
+      {panel_->speedField, &ControlUIView::changeSpeed},
+      {panel_->subDelayField, &ControlUIView::changeSubDelay},
+      {panel_->audioDelayField, &ControlUIView::changeAudioDelay}};
+  for (const auto& [field, command] : fields) {
+    connect(field, &ArrowTextField::activated, this,
+            [this, command = command](ArrowTextField* f) { (this->*command)(f->floatValue()); });
+    // Return hands the keys back to the video.
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+      if (QWidget* superview = panel_->parentWidget()) superview->setFocus();
+    });
+  }
   // The buttons keep their glyphs in step with their state.
   for (QAbstractButton* b : {static_cast<QAbstractButton*>(panel_->playButton),
                              static_cast<QAbstractButton*>(panel_->volumeButton)}) {
@@ -359,6 +374,9 @@ void ControlUIView::refreshOSDSetting() {
 // --- playback ---
 
 void ControlUIView::setPlaybackControlsEnabled(bool enabled) {
+  for (QWidget* field : {panel_->speedField, panel_->subDelayField, panel_->audioDelayField}) {
+    field->setEnabled(enabled);
+  }
   panel_->playButton->setEnabled(enabled);
   panel_->nextButton->setEnabled(enabled);
   panel_->previousButton->setEnabled(enabled);
@@ -402,6 +420,43 @@ void ControlUIView::playBackStopped() {
   panel_->volumeSlider->setEnabled(true);
   setPlaybackControlsEnabled(false);
   panel_->playButton->setEnabled(true);  // plays the last file again
+  abStartMs_ = abReturnMs_ = kNoPoint;
+}
+
+// --- A-B loop ---
+
+QString ControlUIView::abPointText(std::int64_t ms) {
+  return ms < 0 ? QString() : timeString(static_cast<double>(ms / 1000));
+}
+
+void ControlUIView::showABLoop() {
+  message(platform::localizedFormat("%@: %@ ~ %@", platform::localized("A-B Loop"),
+                                    abPointText(abStartMs_), abPointText(abReturnMs_)));
+}
+
+void ControlUIView::setABLoopStart() {
+  if (!playerController_) return;
+  const double a = playerController_->mediaInfo().playingInfo().currentTime();
+  abStartMs_ = static_cast<std::int64_t>(a * 1000);
+  playerController_->startABLoopFrom(static_cast<float>(a),
+                                     static_cast<float>(abReturnMs_ / 1000.0));
+  showABLoop();
+}
+
+void ControlUIView::setABLoopReturn() {
+  if (!playerController_) return;
+  const float b = playerController_->getCurrentTime();
+  playerController_->startABLoopFrom(static_cast<float>(abStartMs_ / 1000.0), b);
+  abReturnMs_ = static_cast<std::int64_t>(1000.0 * b);
+  showABLoop();
+}
+
+void ControlUIView::stopABLoop() {
+  if (!playerController_) return;
+  playerController_->stopABLoop();
+  abStartMs_ = abReturnMs_ = kNoPoint;
+  message(platform::localizedFormat("%@: %@", platform::localized("A-B Loop"),
+                                    platform::localized("Cancelled")));
 }
 
 void ControlUIView::gotMediaLength(double seconds) {
@@ -449,14 +504,17 @@ void ControlUIView::gotCurentTime(double seconds) {
 }
 
 void ControlUIView::gotSpeed(double speed) {
+  panel_->speedField->setFloatValue(static_cast<float>(speed));
   message(platform::localizedFormat("Speed: %.1fX", speed));
 }
 
 void ControlUIView::gotSubDelay(double seconds) {
+  panel_->subDelayField->setFloatValue(static_cast<float>(seconds));
   message(platform::localizedFormat("Sub Delay: %.1f s", seconds));
 }
 
 void ControlUIView::gotAudioDelay(double seconds) {
+  panel_->audioDelayField->setFloatValue(static_cast<float>(seconds));
   message(platform::localizedFormat("Audio Delay: %.1f s", seconds));
 }
 

@@ -70,6 +70,15 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   void toggleFillScreen();
   void nextEpisode();
   void previousEpisode();
+  // The A-B loop: A at the current time, B at the current time, or off.
+  // Each says "A-B Loop: A ~ B" (an unset point as an empty text).
+  void setABLoopStart();
+  void setABLoopReturn();
+  void stopABLoop();
+  // The loop's points in milliseconds; kNoPoint when not set.
+  static constexpr std::int64_t kNoPoint = -1000;
+  std::int64_t abLoopStartMs() const { return abStartMs_; }
+  std::int64_t abLoopReturnMs() const { return abReturnMs_; }
 
   // --- auto-hide ---
   // Restarts the hide timer when "CtrlUIAutoHideTime" changed (> 0 only).
@@ -116,6 +125,8 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   QString timeText(double seconds) const;
 
   void message(const QString& text);
+  void showABLoop();
+  static QString abPointText(std::int64_t ms);
   void placePanel();
   void setPlaybackControlsEnabled(bool enabled);
   // The pointer lies inside the panel.
@@ -130,6 +141,8 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   double autoHideTimeInterval_ = 0;
   bool shouldHide_ = false;
   float volStep_ = 10;
+  std::int64_t abStartMs_ = kNoPoint;
+  std::int64_t abReturnMs_ = kNoPoint;
   bool placed_ = false;  // the panel was put at its first place
   // The panel's centre height over the content's, once the user moved it.
   std::optional<double> centerYRatio_;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/localization.h"
 
@@ -27,6 +28,36 @@ QLabel* timeLabel(const QString& name, QWidget* parent) {
   return label;
 }
 
+// An editable number of the auxiliary row, with its caption before it.
+ArrowTextField* numberField(const QString& caption, QHBoxLayout* row, QWidget* parent,
+                            const NumberFormatter* formatter) {
+  auto* label = new QLabel(caption, parent);
+  label->setAccessibleName(caption);
+  label->setFocusPolicy(Qt::NoFocus);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(200, 200, 200));
+  label->setPalette(palette);
+  auto* field = new ArrowTextField(parent);
+  field->setAccessibleName(caption);
+  field->setFormatter(formatter);
+  field->setFixedWidth(48);
+  field->setAlignment(Qt::AlignRight);
+  // Editable by a click; otherwise the keys stay with the video.
+  field->setFocusPolicy(Qt::ClickFocus);
+  field->setStyleSheet(QStringLiteral(
+      "QLineEdit { background: rgba(255,255,255,30); color: rgb(235,235,235);"
+      " border: 1px solid rgba(255,255,255,60); border-radius: 3px; padding: 0 3px; }"
+      "QLineEdit:disabled { color: rgba(255,255,255,90); }"));
+  QFont font = label->font();
+  font.setPixelSize(11);
+  label->setFont(font);
+  field->setFont(font);
+  row->addWidget(label);
+  row->addWidget(field);
+  row->addSpacing(8);
+  return field;
+}
+
 }  // namespace
 
 ControllerPanel::ControllerPanel(QWidget* parent)
@@ -45,6 +76,9 @@ ControllerPanel::ControllerPanel(QWidget* parent)
       new HudButton(HudButton::Glyph::kFillScreen, platform::localized("Fill Screen"), this);
   fullScreenButton =
       new HudButton(HudButton::Glyph::kFullScreen, platform::localized("Full Screen"), this);
+  auxiliaryButton =
+      new HudButton(HudButton::Glyph::kAuxiliary, platform::localized("Auxiliary Controls"), this);
+  auxiliaryButton->setCheckable(true);
   for (HudButton* b : {playButton, volumeButton, fillScreenButton, fullScreenButton}) {
     b->setCheckable(true);
   }
@@ -65,6 +99,7 @@ ControllerPanel::ControllerPanel(QWidget* parent)
   buttons->addWidget(playButton);
   buttons->addWidget(nextButton);
   buttons->addStretch(1);
+  buttons->addWidget(auxiliaryButton);
   buttons->addWidget(fillScreenButton);
   buttons->addWidget(fullScreenButton);
 
@@ -74,12 +109,35 @@ ControllerPanel::ControllerPanel(QWidget* parent)
   time->addWidget(timeSlider, 1);
   time->addWidget(alternateText);
 
+  auxiliaryRow = new QWidget(this);
+  auxiliaryRow->setAccessibleName(platform::localized("Auxiliary Controls"));
+  auxiliaryRow->setFocusPolicy(Qt::NoFocus);
+  auto* aux = new QHBoxLayout(auxiliaryRow);
+  aux->setContentsMargins(0, 2, 0, 0);
+  aux->addStretch(1);
+  speedField = numberField(platform::localized("Speed"), aux, auxiliaryRow, &formatter_);
+  subDelayField = numberField(platform::localized("Sub Delay"), aux, auxiliaryRow, &formatter_);
+  audioDelayField = numberField(platform::localized("Audio Delay"), aux, auxiliaryRow, &formatter_);
+  aux->addStretch(1);
+  auxiliaryRow->hide();
+
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(10, 6, 10, 6);
   rows->setSpacing(2);
   rows->addLayout(buttons);
   rows->addLayout(time);
+  rows->addWidget(auxiliaryRow);
   setFixedHeight(sizeHint().height());
+  connect(auxiliaryButton, &QAbstractButton::toggled, this, &ControllerPanel::setAuxiliaryRowShown);
+}
+
+void ControllerPanel::setAuxiliaryRowShown(bool shown) {
+  auxiliaryButton->setChecked(shown);
+  auxiliaryRow->setVisible(shown);
+  // The panel grows upwards, so its bottom stays where it was.
+  const int bottom = geometry().bottom();
+  setFixedHeight(layout()->totalSizeHint().height());
+  move(x(), std::max(0, bottom - height() + 1));
 }
 
 double ControllerPanel::alphaValue() const { return isVisible() ? effect_->opacity() : 0.0; }

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "controls/arrow_text_field.h"
+#include "controls/float_wrap_formatter.h"
 #include "controls/hud_button.h"
 #include "controls/hud_slider.h"
 
@@ -40,6 +42,14 @@ class ControllerPanel : public QWidget {
   HudSlider* timeSlider;
   QLabel* elapsedText;
   QLabel* alternateText;
+  // The auxiliary row, shown and hidden by its button.
+  HudButton* auxiliaryButton;
+  QWidget* auxiliaryRow;
+  ArrowTextField* speedField;
+  ArrowTextField* subDelayField;
+  ArrowTextField* audioDelayField;
+
+  void setAuxiliaryRowShown(bool shown);
 
  signals:
   // A drag on the panel's background moved it by this much.
@@ -52,6 +62,7 @@ class ControllerPanel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  FloatWrapFormatter formatter_;
   QGraphicsOpacityEffect* effect_;
   std::optional<QPointF> dragFrom_;  // global position of the last drag step
 };

@@ -65,22 +65,39 @@ void HudButton::paintEvent(QPaintEvent*) {
       }
       return;
     }
-    case Glyph::kFullScreen:
-    case Glyph::kFillScreen: {
+    case Glyph::kAuxiliary: {  // a chevron: up to unfold the row, down to fold it
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      const qreal d = isChecked() ? 3 : -3;
+      p.drawPolyline(QPolygonF{QPointF(c.x() - 6, c.y() - d), QPointF(c.x(), c.y() + d),
+                               QPointF(c.x() + 6, c.y() - d)});
+      return;
+    }
+    case Glyph::kFullScreen: {
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(ink, 1.6));
       const bool inward = isChecked();  // leaving: the corners point inwards
-      const qreal r = glyph_ == Glyph::kFullScreen ? 7 : 5;
-      const qreal a = 4;
+      const qreal r = 7, a = 4;
       for (int sx : {-1, 1}) {
         for (int sy : {-1, 1}) {
-          const QPointF corner(c.x() + sx * r, c.y() + sy * (glyph_ == Glyph::kFullScreen ? r : 6));
+          const QPointF corner(c.x() + sx * r, c.y() + sy * r);
           const qreal dx = inward ? sx * a : -sx * a, dy = inward ? sy * a : -sy * a;
           p.drawLine(corner, corner - QPointF(dx, 0));
           p.drawLine(corner, corner - QPointF(0, dy));
         }
       }
-      if (glyph_ == Glyph::kFillScreen) p.drawRect(QRectF(c.x() - 2, c.y() - 3, 4, 6));
+      return;
+    }
+    case Glyph::kFillScreen: {  // a frame with a double arrow across it
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ink, 1.4));
+      p.drawRect(QRectF(c.x() - 8, c.y() - 6, 16, 12));
+      const qreal tip = isChecked() ? 2 : 6, back = isChecked() ? 5 : 3;
+      p.drawLine(QPointF(c.x() - tip, c.y()), QPointF(c.x() + tip, c.y()));
+      for (int s : {-1, 1}) {
+        p.drawLine(QPointF(c.x() + s * tip, c.y()), QPointF(c.x() + s * back, c.y() - 2.5));
+        p.drawLine(QPointF(c.x() + s * tip, c.y()), QPointF(c.x() + s * back, c.y() + 2.5));
+      }
       return;
     }
   }

@@ -14,7 +14,7 @@ namespace controls {
 class HudButton : public QAbstractButton {
   Q_OBJECT
  public:
-  enum class Glyph { kPlay, kPrevious, kNext, kVolume, kFullScreen, kFillScreen };
+  enum class Glyph { kPlay, kPrevious, kNext, kVolume, kFullScreen, kFillScreen, kAuxiliary };
 
   HudButton(Glyph glyph, const QString& accessibleName, QWidget* parent = nullptr);
   Glyph glyph() const { return glyph_; }

@@ -6,6 +6,7 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QCursor>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 
@@ -132,6 +133,74 @@ TEST_F(ControllerTest, EachControlCommandsThePlayerAndSaysSoOnTheOsd) {
   EXPECT_EQ(prefs_->doubleForKey("volume"), static_cast<double>(info.volume()));
 }
 
+TEST_F(ControllerTest, TheAuxiliaryFieldsSetSpeedAndDelays) {
+  play(testsupport::longClip());
+  clickAt(panel().auxiliaryButton);
+  ASSERT_TRUE(processEventsUntil([&] { return panel().speedField->isVisible(); }));
+  const engine::PlayingInfo& info = player().mediaInfo().playingInfo();
+  struct Row {
+    const char* name;
+    controls::ArrowTextField* field;
+    const char* typed;  // then Return; empty: the Up arrow
+    std::function<double()> value;
+    double want;
+    const char* osd;
+  };
+  const Row rows[] = {
+      {"speed typed", panel().speedField, "1.5", [&] { return info.speed(); }, 1.5, "Speed: 1.5X"},
+      {"speed stepped up", panel().speedField, "", [&] { return info.speed(); }, 1.6,
+       "Speed: 1.6X"},
+      {"sub delay typed", panel().subDelayField, "-0.5", [&] { return info.subDelay(); }, -0.5,
+       "Sub Delay: -0.5 s"},
+      {"audio delay stepped up", panel().audioDelayField, "", [&] { return info.audioDelay(); },
+       0.1, "Audio Delay: 0.1 s"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTest::mouseClick(row.field, Qt::LeftButton);
+    if (*row.typed) {
+      row.field->selectAll();
+      QTest::keyClicks(row.field, row.typed);
+      QTest::keyClick(row.field, Qt::Key_Return);
+    } else {
+      QTest::keyClick(row.field, Qt::Key_Up);
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return std::abs(row.value() - row.want) < 0.001; }))
+        << row.value();
+    EXPECT_TRUE(processEventsUntil([&] { return osd() == row.osd; })) << osd().toStdString();
+  }
+  // The field shows what the engine took.
+  EXPECT_EQ(panel().speedField->text(), "1.6");
+}
+
+TEST_F(ControllerTest, TheABLoopPlaysBetweenItsPointsUntilCancelled) {
+  play(testsupport::longClip());
+  ASSERT_TRUE(
+      processEventsUntil([&] { return player().mediaInfo().playingInfo().currentTime() >= 1.2; }));
+  controlUI_->setABLoopStart();
+  const std::int64_t a = controlUI_->abLoopStartMs();
+  EXPECT_EQ(osd(), "A-B Loop: " + controls::TimeFormatter::stringForIntegerValue(a / 1000) + " ~ ");
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 >= a + 1500; }));
+  controlUI_->setABLoopReturn();
+  const std::int64_t b = controlUI_->abLoopReturnMs();
+  EXPECT_GT(b, a);
+  EXPECT_EQ(osd(), "A-B Loop: " + controls::TimeFormatter::stringForIntegerValue(a / 1000) + " ~ " +
+                       controls::TimeFormatter::stringForIntegerValue(b / 1000));
+  // Playback jumps back to A.
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 < a + 400; },
+      std::chrono::seconds(10)));
+
+  controlUI_->stopABLoop();
+  EXPECT_EQ(osd(), "A-B Loop: Cancelled");
+  EXPECT_EQ(controlUI_->abLoopStartMs(), controls::ControlUIView::kNoPoint);
+  // Past B now.
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 > b + 1000; },
+      std::chrono::seconds(10)));
+}
+
 TEST_F(ControllerTest, FullScreenButtonTogglesTheWindowsFullScreen) {
   play(testsupport::longClip());
   ASSERT_TRUE(panel().fullScreenButton->isVisible());
@@ -235,7 +304,8 @@ TEST_F(ControllerTest, EveryControlHasAnAccessibleNameAndRoleAndLeavesTheKeysAlo
   for (QWidget* w : controls) {
     SCOPED_TRACE(w->metaObject()->className());
     EXPECT_FALSE(w->accessibleName().isEmpty());
-    EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+    // Only the number fields take the keys, and only when clicked.
+    EXPECT_EQ(w->focusPolicy(), qobject_cast<QLineEdit*>(w) ? Qt::ClickFocus : Qt::NoFocus);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), w->accessibleName());
