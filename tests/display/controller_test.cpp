@@ -236,8 +236,14 @@ TEST_F(ControllerTest, AStreamWithoutLengthDisablesTheTimeSlider) {
   const QString raw =
       testsupport::makeFixture("raw.h264", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
                                             "-t", "3", "-c:v", "libx264", "-f", "h264"});
-  openWindow();
-  openAndStart(raw);
+  // After a file with a length, whose slider works.
+  play(testsupport::longClip());
+  EXPECT_TRUE(processEventsUntil([&] { return panel().timeSlider->isEnabled(); }));
+
+  const int started = count(player::kPlayStartedNotification);
+  player().loadFiles(QStringList{raw}, true);
+  ASSERT_TRUE(waitFor(player::kPlayStartedNotification, started + 1));
+  player().start();
   ASSERT_TRUE(processEventsUntil([&] {
     return player().playerState() == engine::kStatePlaying && panel().isVisible() &&
            player().mediaInfo().playingInfo().currentTime() > 0;
@@ -247,10 +253,6 @@ TEST_F(ControllerTest, AStreamWithoutLengthDisablesTheTimeSlider) {
   // A click on it seeks nowhere.
   clickAt(panel().timeSlider, 0.9);
   EXPECT_LT(player().mediaInfo().playingInfo().currentTime(), 2.5);
-
-  // A file with a length enables it again.
-  play(testsupport::longClip());
-  EXPECT_TRUE(processEventsUntil([&] { return panel().timeSlider->isEnabled(); }));
 }
 
 TEST_F(ControllerTest, ItHidesWhenThePointerRestsAwayAndComesBackWhenItMoves) {
