@@ -6,7 +6,9 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 
@@ -199,6 +201,26 @@ TEST_F(ControllerTest, TheABLoopPlaysBetweenItsPointsUntilCancelled) {
   EXPECT_TRUE(processEventsUntil(
       [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 > b + 1000; },
       std::chrono::seconds(10)));
+}
+
+TEST_F(ControllerTest, TheTimeTextOnScreenFollowsThePlayback) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);  // stays up
+  prefs_->setValue("CtrlUIBackGroundAlpha", 1.0);  // opaque: no video through it
+  play(testsupport::longClip());
+  QLabel* elapsed = panel().elapsedText;
+  // The label as the X server shows it, over the video.
+  auto onScreen = [&] {
+    const QRect r(elapsed->mapToGlobal(QPoint(0, 0)), elapsed->size());
+    return window_->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return !elapsed->text().isEmpty(); }));
+  const QString first = elapsed->text();
+  ASSERT_TRUE(processEventsUntil([&] { return elapsed->text() != first; }));
+  const QImage before = onScreen();
+  const QString second = elapsed->text();
+  ASSERT_TRUE(processEventsUntil([&] { return elapsed->text() != second; }));
+  // The picture changes with the text.
+  EXPECT_TRUE(processEventsUntil([&] { return onScreen() != before; }));
 }
 
 TEST_F(ControllerTest, FullScreenButtonTogglesTheWindowsFullScreen) {
