@@ -224,6 +224,10 @@ void ControlUIView::setVolume(float volume) {
   if (!playerController_ || !panel_->volumeSlider->isEnabled()) return;
   const float v = playerController_->setVolume(volume);
   panel_->volumeSlider->setDoubleValue(v);
+  // Four faces: none below a third of a step, then low, middle and high.
+  const double m = panel_->volumeSlider->maximumValue();
+  if (m > 0)
+    panel_->volumeButton->setLevel(std::clamp(static_cast<int>((3 * v + m - 1) / m), 0, 3));
   ud_.setValue(QStringLiteral("volume"), static_cast<double>(v));
   message(platform::localizedFormat("Volume: %.1f", static_cast<double>(v)));
 }

@@ -14,6 +14,12 @@ HudButton::HudButton(Glyph glyph, const QString& accessibleName, QWidget* parent
   setCursor(Qt::ArrowCursor);
 }
 
+void HudButton::setLevel(int level) {
+  if (level == level_) return;
+  level_ = level;
+  update();
+}
+
 void HudButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -61,7 +67,10 @@ void HudButton::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(c.x() + 3, c.y() - 3), QPointF(c.x() + 8, c.y() + 3));
         p.drawLine(QPointF(c.x() + 3, c.y() + 3), QPointF(c.x() + 8, c.y() - 3));
       } else {
-        p.drawArc(QRectF(c.x() - 3, c.y() - 5, 9, 10), -50 * 16, 100 * 16);
+        for (int wave = 0; wave < level_; ++wave) {
+          const qreal r = 3 + 3 * wave;
+          p.drawArc(QRectF(c.x() + 1 - r, c.y() - r, 2 * r, 2 * r), -50 * 16, 100 * 16);
+        }
       }
       return;
     }

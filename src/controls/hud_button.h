@@ -18,6 +18,9 @@ class HudButton : public QAbstractButton {
 
   HudButton(Glyph glyph, const QString& accessibleName, QWidget* parent = nullptr);
   Glyph glyph() const { return glyph_; }
+  // The volume glyph's loudness, 0 (no waves) to 3.
+  int level() const { return level_; }
+  void setLevel(int level);
   QSize sizeHint() const override { return {26, 24}; }
 
  protected:
@@ -25,6 +28,7 @@ class HudButton : public QAbstractButton {
 
  private:
   Glyph glyph_;
+  int level_ = 3;
 };
 
 }  // namespace controls

@@ -114,7 +114,10 @@ TEST_F(ControllerTest, EachControlCommandsThePlayerAndSaysSoOnTheOsd) {
        [&] { return !info.mute() && panel().volumeSlider->isEnabled(); },
        [] { return QStringLiteral("Mute OFF"); }},
       {"volume slider sets the volume", [&] { clickAt(panel().volumeSlider, 0.25); },
-       [&] { return std::abs(info.volume() - valueAt(panel().volumeSlider, 0.25)) < 0.5; },
+       [&] {
+         return std::abs(info.volume() - valueAt(panel().volumeSlider, 0.25)) < 0.5 &&
+                panel().volumeButton->level() == 1;
+       },
        [&] { return QString::asprintf("Volume: %.1f", static_cast<double>(info.volume())); }},
       {"time slider seeks", [&] { clickAt(panel().timeSlider, 0.75); },
        [&] { return std::abs(info.currentTime() - valueAt(panel().timeSlider, 0.75)) < 2; },
@@ -204,7 +207,7 @@ TEST_F(ControllerTest, TheABLoopPlaysBetweenItsPointsUntilCancelled) {
 }
 
 TEST_F(ControllerTest, TheTimeTextOnScreenFollowsThePlayback) {
-  prefs_->setValue("CtrlUIAutoHideTime", 100.0);  // stays up
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);   // stays up
   prefs_->setValue("CtrlUIBackGroundAlpha", 1.0);  // opaque: no video through it
   play(testsupport::longClip());
   QLabel* elapsed = panel().elapsedText;
