@@ -339,6 +339,13 @@ void ControlUIView::moveBy(QPoint delta) {
   }
 }
 
+void ControlUIView::appWillTerminate() {
+  const QWidget* superview = panel_->parentWidget();
+  if (!superview || superview->height() <= 0) return;
+  ud_.setValue(QStringLiteral("ControlUICenterYRatio"),
+               (panel_->y() + panel_->height() / 2.0) / superview->height());
+}
+
 void ControlUIView::placePanel() {
   const QWidget* superview = panel_->parentWidget();
   if (!superview) return;

@@ -92,6 +92,9 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   // Moves the panel by `delta`, kept inside the content and at least 120
   // pixels below its top.
   void moveBy(QPoint delta);
+  // Stores the panel's height in the window ("ControlUICenterYRatio", its
+  // centre over the content's height) for the next launch.
+  void appWillTerminate();
 
   // Shows the time `seconds` ("hh:mm:ss / total") as the running time: owner
   // kOwnerTime, hide countdown restarted. Times of 0 or less show nothing

@@ -324,6 +324,29 @@ TEST_F(ControllerTest, DraggingMovesItWithinTheWindow) {
             QPoint(window_->rootView()->width() - 1, window_->rootView()->height() - 1));
 }
 
+TEST_F(ControllerTest, ItFollowsTheWindowsWidthAndKeepsItsHeightInTheWindow) {
+  play(testsupport::longClip());
+  QWidget* root = window_->rootView();
+  auto placed = [&] {
+    return panel().width() == root->width() - 40 && panel().x() == 20 &&
+           panel().geometry().bottom() == root->height() - 21;
+  };
+  EXPECT_TRUE(processEventsUntil(placed)) << panel().y() << " " << panel().width();
+  window_->resize(window_->width() + 200, window_->height() + 100);
+  EXPECT_TRUE(processEventsUntil(placed)) << panel().y() << " " << panel().width();
+
+  // Moved by the user, it keeps its centre's share of the height, also for
+  // the next launch.
+  controlUI_->moveBy(QPoint(0, -100));
+  const double ratio = (panel().y() + panel().height() / 2.0) / root->height();
+  controlUI_->appWillTerminate();
+  EXPECT_DOUBLE_EQ(prefs_->doubleForKey("ControlUICenterYRatio"), ratio);
+  window_->resize(window_->width() - 200, window_->height() - 100);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs((panel().y() + panel().height() / 2.0) / root->height() - ratio) < 0.02;
+  }));
+}
+
 TEST_F(ControllerTest, EveryControlHasAnAccessibleNameAndRoleAndLeavesTheKeysAlone) {
   openWindow();
   const QList<QWidget*> controls = panel().findChildren<QWidget*>();
