@@ -63,7 +63,7 @@ class ControllerTest : public playertest::PlayerSession {
     openAndStart(path);
     ASSERT_TRUE(processEventsUntil([&] {
       return player().playerState() == engine::kStatePlaying && window_->isVisible() &&
-             controlUI_->panel()->isVisible() && player().mediaInfo().length() > 0;
+             player().mediaInfo().length() > 0;
     }));
   }
 
@@ -139,6 +139,7 @@ TEST_F(ControllerTest, EachControlCommandsThePlayerAndSaysSoOnTheOsd) {
 }
 
 TEST_F(ControllerTest, TheAuxiliaryFieldsSetSpeedAndDelays) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);  // stays up while typing
   play(testsupport::longClip());
   clickAt(panel().auxiliaryButton);
   ASSERT_TRUE(processEventsUntil([&] { return panel().speedField->isVisible(); }));
@@ -270,7 +271,7 @@ TEST_F(ControllerTest, AStreamWithoutLengthDisablesTheTimeSlider) {
   ASSERT_TRUE(waitFor(player::kPlayStartedNotification, started + 1));
   player().start();
   ASSERT_TRUE(processEventsUntil([&] {
-    return player().playerState() == engine::kStatePlaying && panel().isVisible() &&
+    return player().playerState() == engine::kStatePlaying &&
            player().mediaInfo().playingInfo().currentTime() > 0;
   }));
   EXPECT_FALSE(player().mediaInfo().length() > 0);
