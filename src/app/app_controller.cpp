@@ -199,6 +199,7 @@ void AppController::wirePlayer() {
   display::RootLayerView* root = window_->rootView();
   player.core().setApplicationHooks(this);
   root->addOverlay(controlUI_->osdText());
+  root->addOverlay(controlUI_->panel());
   player.setControlUI(controlUI_.get());
   controlUI_->attach(&player);
   player.setDisplayDelegateForCore(root);
@@ -611,6 +612,8 @@ void AppController::finishQuit() {
   quitDone_ = true;
   // Later launches play on their own from now on.
   services_->applicationWillTerminate();
+  // Where the controller stands is kept for the next launch.
+  controlUI_->appWillTerminate();
   ud_.synchronize();
   // The URL panel's list joins the bookmarks before they are written.
   if (syncToBookmark_) syncToBookmark_(*bookmarks_);

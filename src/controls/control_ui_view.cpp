@@ -1,39 +1,143 @@
 #include "controls/control_ui_view.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
+#include "controls/controller_panel.h"
 #include "controls/time_formatter.h"
+#include "display/root_layer_view.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/localization.h"
+#include "player/play_list_controller.h"
 #include "player/playback_notifications.h"
+#include "player/player_controller.h"
 
 namespace controls {
+namespace {
+
+// The panel's margin from the content's sides and bottom at its first place.
+constexpr int kMargin = 20;
+// The panel's top stays at least this far below the content's top.
+constexpr int kTopReserve = 120;
+
+QString timeString(double seconds) {
+  return TimeFormatter::stringForIntegerValue(static_cast<std::int64_t>(seconds));
+}
+
+}  // namespace
 
 ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferences)
-    : QObject(superview), ud_(preferences), osd_(new OsdText(superview, preferences)) {
+    : QObject(superview),
+      ud_(preferences),
+      osd_(new OsdText(superview, preferences)),
+      panel_(new ControllerPanel(superview)),
+      dispView_(qobject_cast<display::RootLayerView*>(superview)) {
   parameters::registerControlUIViewDefaults(ud_);
   osd_->resetPosition();
   superview->installEventFilter(this);
+  // Pointer movement anywhere in the window shows the controller: the
+  // window's own events, before any child widget filters them.
+  qApp->installEventFilter(this);
+
+  volStep_ = ud_.floatForKey("VolumeStep");
+  if (const double ratio = ud_.doubleForKey("ControlUICenterYRatio"); ratio > 0) {
+    centerYRatio_ = ratio;
+  }
+  panel_->volumeSlider->setRange(0, 100);
+  panel_->volumeSlider->setDoubleValue(ud_.doubleForKey("volume"));
+  panel_->timeSlider->setEnabled(false);
+  panel_->timeSlider->setRange(0, 0);
+  panel_->fillScreenButton->hide();
+  panel_->fullScreenButton->hide();
+  setPlaybackControlsEnabled(false);
+
+  connect(panel_->playButton, &QAbstractButton::clicked, this, [this] { togglePlayPause(); });
+  connect(panel_->volumeButton, &QAbstractButton::clicked, this, [this] { toggleMute(); });
+  connect(panel_->fullScreenButton, &QAbstractButton::clicked, this,
+          [this] { toggleFullScreen(); });
+  connect(panel_->fillScreenButton, &QAbstractButton::clicked, this,
+          [this] { toggleFillScreen(); });
+  connect(panel_->nextButton, &QAbstractButton::clicked, this, [this] { nextEpisode(); });
+  connect(panel_->previousButton, &QAbstractButton::clicked, this, [this] { previousEpisode(); });
+  connect(panel_->volumeSlider, &HudSlider::userMoved, this,
+          [this](double v) { setVolume(static_cast<float>(v)); });
+  connect(panel_->timeSlider, &HudSlider::userMoved, this,
+          [this](double v) { seekTo(static_cast<float>(v)); });
+  connect(panel_, &ControllerPanel::dragged, this, &ControlUIView::moveBy);
+  panel_->speedField->setStepValue(ud_.floatForKey("SpeedStepIncre"));
+  panel_->subDelayField->setStepValue(ud_.floatForKey("SubDelayStepTime"));
+  panel_->audioDelayField->setStepValue(ud_.floatForKey("AudioDelayStepTime"));
+  const std::pair<ArrowTextField*, void (ControlUIView::*)(float)> fields[] = {
+      {panel_->speedField, &ControlUIView::changeSpeed},
+      {panel_->subDelayField, &ControlUIView::changeSubDelay},
+      {panel_->audioDelayField, &ControlUIView::changeAudioDelay}};
+  for (const auto& [field, command] : fields) {
+    connect(field, &ArrowTextField::activated, this,
+            [this, command = command](ArrowTextField* f) { (this->*command)(f->floatValue()); });
+    // Return hands the keys back to the video.
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+      if (QWidget* superview = panel_->parentWidget()) superview->setFocus();
+    });
+  }
+  // The buttons keep their glyphs in step with their state.
+  for (QAbstractButton* b : {static_cast<QAbstractButton*>(panel_->playButton),
+                             static_cast<QAbstractButton*>(panel_->volumeButton)}) {
+    connect(b, &QAbstractButton::toggled, b, qOverload<>(&QWidget::update));
+  }
+
+  refreshBackgroundAlpha();
+  refreshAutoHideTimer();
+  connect(&autoHideTimer_, &QTimer::timeout, this, &ControlUIView::tryToHide);
+  placePanel();
 }
 
 bool ControlUIView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == osd_->parent() && event->type() == QEvent::Resize) windowHasResized();
+  QWidget* superview = panel_->parentWidget();
+  if (watched == superview && event->type() == QEvent::Resize) {
+    windowHasResized();
+  } else if (event->type() == QEvent::MouseMove && watched->isWindowType() && superview &&
+             watched == superview->window()->windowHandle()) {
+    showUp();
+  } else if (event->type() == QEvent::Leave && superview && watched == superview->window()) {
+    doHide();
+  }
   return QObject::eventFilter(watched, event);
 }
 
-ControlUIView::~ControlUIView() { detach(); }
+ControlUIView::~ControlUIView() {
+  qApp->removeEventFilter(this);
+  detach();
+}
+
+void ControlUIView::attach(player::PlayerController* player) {
+  playerController_ = player;
+  attach(static_cast<const void*>(player));
+  // The stored volume is the next playback's.
+  setVolume(ud_.floatForKey("volume"));
+}
 
 void ControlUIView::attach(const void* player) {
   detach();
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  // Any window event filter set before the window had its native window.
+  if (QWidget* top = panel_->window()) top->installEventFilter(this);
   observers_.push_back(
       center.addObserver(player::kPlayOpenedNotification, player,
                          [this](const platform::Notification&) { playBackOpened(); }));
   observers_.push_back(
+      center.addObserver(player::kPlayStartedNotification, player,
+                         [this](const platform::Notification&) { playBackStarted(); }));
+  observers_.push_back(
       center.addObserver(player::kPlayWillStopNotification, player,
                          [this](const platform::Notification&) { playBackWillStop(); }));
+  observers_.push_back(
+      center.addObserver(player::kPlayStoppedNotification, player,
+                         [this](const platform::Notification&) { playBackStopped(); }));
   observers_.push_back(center.addObserver(
       player::kPlayInfoUpdatedNotification, player, [this](const platform::Notification& n) {
         const QString keyPath = n.userInfo.value(player::kPlayInfoUpdatedKeyPathKey).toString();
@@ -45,6 +149,14 @@ void ControlUIView::attach(const void* player) {
           gotCurentTime(value.toDouble());
         } else if (keyPath == "movieInfo.playingInfo.cachingPercent") {
           gotCachingPercent(value.toDouble());
+        } else if (keyPath == "movieInfo.seekable") {
+          gotSeekableState(value.toBool());
+        } else if (keyPath == "movieInfo.playingInfo.speed") {
+          gotSpeed(value.toDouble());
+        } else if (keyPath == "movieInfo.playingInfo.subDelay") {
+          gotSubDelay(value.toDouble());
+        } else if (keyPath == "movieInfo.playingInfo.audioDelay") {
+          gotAudioDelay(value.toDouble());
         }
       }));
 }
@@ -59,12 +171,13 @@ void ControlUIView::setStringValue(const QString& text, int owner, bool updateTi
   osd_->setStringValue(text, owner, updateTimer);
 }
 
+void ControlUIView::message(const QString& text) {
+  osd_->setStringValue(text, OsdText::kOwnerMessage, true);
+}
+
 QString ControlUIView::timeText(double seconds) const {
-  QString text = TimeFormatter::stringForIntegerValue(static_cast<std::int64_t>(seconds));
-  if (mediaLength_ > 0) {
-    text += QStringLiteral(" / ") +
-            TimeFormatter::stringForIntegerValue(static_cast<std::int64_t>(mediaLength_));
-  }
+  QString text = timeString(seconds);
+  if (mediaLength_ > 0) text += QStringLiteral(" / ") + timeString(mediaLength_);
   return text;
 }
 
@@ -73,7 +186,189 @@ void ControlUIView::updateOSDTime(float seconds) {
   osd_->setStringValue(timeText(seconds), OsdText::kOwnerTime, true);
 }
 
+// --- commands ---
+
+bool ControlUIView::togglePlayPause() {
+  if (!playerController_) return false;
+  playerController_->togglePlayPause();
+  const std::int32_t state = playerController_->playerState();
+  QString text = QStringLiteral(" ");
+  if (state == engine::kStatePaused) {
+    panel_->playButton->setChecked(false);
+    text = platform::localized("Paused");
+  } else if (state == engine::kStatePlaying) {
+    panel_->playButton->setChecked(true);
+  } else if (state == engine::kStateStopped) {
+    playBackStopped();
+    text = platform::localized("Stopped");
+  }
+  if (suppressOSD_) return true;
+  if ((ud_.boolForKey("PauseShowTime") && state == engine::kStatePaused) ||
+      (ud_.boolForKey("ResumedShowTime") && state == engine::kStatePlaying)) {
+    updateOSDTime(static_cast<float>(panel_->timeSlider->doubleValue()));
+  } else {
+    message(text);
+  }
+  return true;
+}
+
+void ControlUIView::toggleMute() {
+  if (!playerController_) return;
+  const bool muted = playerController_->toggleMute();
+  panel_->volumeButton->setChecked(muted);
+  panel_->volumeSlider->setEnabled(!muted);
+  message(platform::localized(muted ? "Mute ON" : "Mute OFF"));
+}
+
+void ControlUIView::setVolume(float volume) {
+  if (!playerController_ || !panel_->volumeSlider->isEnabled()) return;
+  const float v = playerController_->setVolume(volume);
+  panel_->volumeSlider->setDoubleValue(v);
+  // Four faces: none below a third of a step, then low, middle and high.
+  const double m = panel_->volumeSlider->maximumValue();
+  if (m > 0)
+    panel_->volumeButton->setLevel(std::clamp(static_cast<int>((3 * v + m - 1) / m), 0, 3));
+  ud_.setValue(QStringLiteral("volume"), static_cast<double>(v));
+  message(platform::localizedFormat("Volume: %.1f", static_cast<double>(v)));
+}
+
+void ControlUIView::changeVolumeBy(float steps) {
+  setVolume(static_cast<float>(panel_->volumeSlider->doubleValue()) + steps * volStep_);
+}
+
+void ControlUIView::seekTo(float seconds) {
+  if (!playerController_) return;
+  // The knob being dragged seeks in the engine's fast mode.
+  const std::int32_t mode = panel_->timeSlider->cell().isDragging() ? 2 : 0;
+  updateOSDTime(playerController_->seekTo(seconds, mode));
+}
+
+void ControlUIView::changeTimeBy(float seconds) {
+  if (!playerController_) return;
+  updateOSDTime(playerController_->changeTimeBy(seconds));
+}
+
+void ControlUIView::changeSpeed(float speed) {
+  if (playerController_) playerController_->setSpeed(speed);
+}
+
+void ControlUIView::changeSubDelay(float seconds) {
+  if (playerController_) playerController_->setSubDelay(seconds);
+}
+
+void ControlUIView::changeAudioDelay(float seconds) {
+  if (playerController_) playerController_->setAudioDelay(seconds);
+}
+
+void ControlUIView::toggleFullScreen() {
+  if (!dispView_) return;
+  if (dispView_->fullScreenStatus() == 0 && panel_->fillScreenButton->isChecked() &&
+      playerController_) {
+    playerController_->restoreGLViewFrame();
+  }
+  dispView_->toggleFullScreen();
+  panel_->fullScreenButton->setChecked(dispView_->fullScreenStatus() != 0);
+  windowHasResized();
+}
+
+void ControlUIView::toggleFillScreen() {
+  if (!dispView_) return;
+  const bool on = dispView_->toggleFillScreen();
+  if (on && playerController_) playerController_->saveGLViewFrame();
+  panel_->fillScreenButton->setChecked(on);
+}
+
+void ControlUIView::nextEpisode() {
+  player::PlayListController::sharedPlayListController().playNext(this);
+}
+
+void ControlUIView::previousEpisode() {
+  player::PlayListController::sharedPlayListController().playPrevious(this);
+}
+
+// --- auto-hide ---
+
+void ControlUIView::refreshAutoHideTimer() {
+  const float interval = static_cast<float>(ud_.doubleForKey("CtrlUIAutoHideTime"));
+  if (!(interval > 0) || interval == static_cast<float>(autoHideTimeInterval_)) return;
+  autoHideTimeInterval_ = interval;
+  autoHideTimer_.start(static_cast<int>(std::lround((interval + 1) * 0.5 * 1000)));
+}
+
+void ControlUIView::refreshBackgroundAlpha() {
+  if (isShown() || !placed_) panel_->setAlphaValue(ud_.doubleForKey("CtrlUIBackGroundAlpha"));
+}
+
+bool ControlUIView::isShown() const {
+  return panel_->alphaValue() > ud_.doubleForKey("CtrlUIBackGroundAlpha") - 0.05;
+}
+
+void ControlUIView::showUp() {
+  shouldHide_ = false;
+  if (!isShown()) panel_->setAlphaValue(ud_.doubleForKey("CtrlUIBackGroundAlpha"));
+}
+
+void ControlUIView::tryToHide() {
+  if (!shouldHide_) {
+    shouldHide_ = true;
+    return;
+  }
+  doHide();
+}
+
+bool ControlUIView::pointerInPanel() const {
+  return panel_->rect().contains(panel_->mapFromGlobal(QCursor::pos()));
+}
+
+void ControlUIView::doHide() {
+  if (!isShown() || pointerInPanel()) return;
+  // The keys go back to the video.
+  if (QWidget* superview = panel_->parentWidget()) superview->setFocus();
+  panel_->setAlphaValue(0);
+}
+
+void ControlUIView::moveBy(QPoint delta) {
+  const QWidget* superview = panel_->parentWidget();
+  if (!superview) return;
+  const int maxX = std::max(0, superview->width() - panel_->width());
+  const int maxY = std::max(0, superview->height() - panel_->height());
+  panel_->move(std::clamp(panel_->x() + delta.x(), 0, maxX),
+               std::clamp(panel_->y() + delta.y(), std::min(kTopReserve, maxY), maxY));
+  if (superview->height() > 0) {
+    centerYRatio_ = (panel_->y() + panel_->height() / 2.0) / superview->height();
+  }
+}
+
+void ControlUIView::appWillTerminate() {
+  const QWidget* superview = panel_->parentWidget();
+  if (!superview || superview->height() <= 0) return;
+  ud_.setValue(QStringLiteral("ControlUICenterYRatio"),
+               (panel_->y() + panel_->height() / 2.0) / superview->height());
+}
+
+void ControlUIView::placePanel() {
+  const QWidget* superview = panel_->parentWidget();
+  if (!superview) return;
+  const bool followWidth = ud_.boolForKey("ResizeControlBar");
+  const int width = followWidth ? std::max(superview->width() - 2 * kMargin, 200)
+                                : std::min(panel_->sizeHint().width(), superview->width());
+  // At the bottom of the content until the user moves it; then at the same
+  // height relative to the content.
+  const int maxY = std::max(0, superview->height() - panel_->height());
+  const int y =
+      centerYRatio_
+          ? static_cast<int>(*centerYRatio_ * superview->height() - panel_->height() / 2.0)
+          : superview->height() - panel_->height() - kMargin;
+  const int x = followWidth || !placed_ ? (superview->width() - width) / 2 : panel_->x();
+  panel_->setGeometry(std::clamp(x, 0, std::max(0, superview->width() - width)),
+                      std::clamp(y, std::min(1, maxY), std::max(maxY - 1, 0)), width,
+                      panel_->height());
+  panel_->raise();
+  placed_ = true;
+}
+
 void ControlUIView::windowHasResized() {
+  placePanel();
   osd_->resetPosition();
   osd_->setStringValue(std::nullopt, osd_->owner(), false);
 }
@@ -83,30 +378,162 @@ void ControlUIView::refreshOSDSetting() {
     osd_->setAutoHideTimeInterval(ud_.doubleForKey("OSDAutoHideTime"));
     if (const auto color = ud_.colorForKey("OSDFrontColor")) osd_->setFrontColor(toQColor(*color));
     osd_->setActive(true);
-    osd_->setStringValue(platform::localized("OSD settings changed"), OsdText::kOwnerMessage, true);
+    message(platform::localized("OSD settings changed"));
   }
+}
+
+// --- playback ---
+
+void ControlUIView::setPlaybackControlsEnabled(bool enabled) {
+  for (QWidget* field : {panel_->speedField, panel_->subDelayField, panel_->audioDelayField}) {
+    field->setEnabled(enabled);
+  }
+  panel_->playButton->setEnabled(enabled);
+  panel_->nextButton->setEnabled(enabled);
+  panel_->previousButton->setEnabled(enabled);
 }
 
 void ControlUIView::playBackOpened() { osd_->setActive(ud_.boolForKey("ShowOSD")); }
 
+void ControlUIView::playBackStarted() {
+  if (playerController_) {
+    panel_->playButton->setChecked(playerController_->playerState() == engine::kStatePlaying);
+    const bool audioOnly = playerController_->isAudioOnly();
+    panel_->fullScreenButton->setVisible(!audioOnly);
+    panel_->fillScreenButton->setVisible(!audioOnly);
+    if (playerController_->isPassingThrough()) {
+      panel_->volumeButton->setEnabled(false);
+      panel_->volumeSlider->setEnabled(false);
+    } else {
+      // The volume again, without a message.
+      const bool active = osd_->isActive();
+      osd_->setActive(false);
+      setVolume(static_cast<float>(panel_->volumeSlider->doubleValue()));
+      osd_->setActive(active);
+    }
+  }
+  setPlaybackControlsEnabled(true);
+  showUp();
+}
+
 void ControlUIView::playBackWillStop() {
-  osd_->setStringValue(QString(), OsdText::kOwnerMessage, true);
+  message(QString());
   osd_->setActive(false);
 }
 
-void ControlUIView::gotMediaLength(double seconds) { mediaLength_ = seconds > 0 ? seconds : 0; }
+void ControlUIView::playBackStopped() {
+  panel_->playButton->setChecked(false);
+  panel_->elapsedText->clear();
+  panel_->alternateText->clear();
+  panel_->timeSlider->setDoubleValue(-1);
+  panel_->volumeButton->setChecked(false);
+  panel_->volumeButton->setEnabled(true);
+  panel_->volumeSlider->setEnabled(true);
+  setPlaybackControlsEnabled(false);
+  panel_->playButton->setEnabled(true);  // plays the last file again
+  abStartMs_ = abReturnMs_ = kNoPoint;
+}
+
+// --- A-B loop ---
+
+QString ControlUIView::abPointText(std::int64_t ms) {
+  return ms < 0 ? QString() : timeString(static_cast<double>(ms / 1000));
+}
+
+void ControlUIView::showABLoop() {
+  message(platform::localizedFormat("%@: %@ ~ %@", platform::localized("A-B Loop"),
+                                    abPointText(abStartMs_), abPointText(abReturnMs_)));
+}
+
+void ControlUIView::setABLoopStart() {
+  if (!playerController_) return;
+  const double a = playerController_->mediaInfo().playingInfo().currentTime();
+  abStartMs_ = static_cast<std::int64_t>(a * 1000);
+  playerController_->startABLoopFrom(static_cast<float>(a),
+                                     static_cast<float>(abReturnMs_ / 1000.0));
+  showABLoop();
+}
+
+void ControlUIView::setABLoopReturn() {
+  if (!playerController_) return;
+  const float b = playerController_->getCurrentTime();
+  playerController_->startABLoopFrom(static_cast<float>(abStartMs_ / 1000.0), b);
+  abReturnMs_ = static_cast<std::int64_t>(1000.0 * b);
+  showABLoop();
+}
+
+void ControlUIView::stopABLoop() {
+  if (!playerController_) return;
+  playerController_->stopABLoop();
+  abStartMs_ = abReturnMs_ = kNoPoint;
+  message(platform::localizedFormat("%@: %@", platform::localized("A-B Loop"),
+                                    platform::localized("Cancelled")));
+}
+
+void ControlUIView::gotMediaLength(double seconds) {
+  mediaLength_ = seconds > 0 ? seconds : 0;
+  HudSlider* slider = panel_->timeSlider;
+  if (seconds > 0) {
+    slider->setRange(0, seconds);
+    slider->setEnabled(seekable_);
+    const double alt =
+        ud_.boolForKey("TimeTextAltTotal") ? std::trunc(seconds + 0.5) : std::trunc(-0.5 - seconds);
+    panel_->alternateText->setText(timeString(alt));
+  } else {
+    // A stream without a length cannot be sought along a slider.
+    slider->setEnabled(false);
+    slider->setRange(-1, 0);
+  }
+}
+
+void ControlUIView::gotSeekableState(bool seekable) {
+  seekable_ = seekable;
+  panel_->timeSlider->setEnabled(seekable && mediaLength_ > 0);
+}
 
 void ControlUIView::gotCurentTime(double seconds) {
+  HudSlider* slider = panel_->timeSlider;
+  const double length = slider->maximumValue();
+  if (length > 0) {
+    double alt;
+    if (ud_.boolForKey("TimeTextAltTotal")) {
+      alt = std::trunc(length + 0.5);
+    } else {
+      const double remaining = seconds - length - 0.5;
+      const double speed =
+          playerController_ ? playerController_->mediaInfo().playingInfo().speed() : 1.0;
+      alt = ud_.boolForKey("ShowRealRemainingTime") || !(speed > 0) ? std::trunc(remaining)
+                                                                    : std::trunc(remaining / speed);
+    }
+    panel_->alternateText->setText(timeString(alt));
+  }
+  panel_->elapsedText->setText(timeString(std::trunc(seconds + 0.5)));
+  // The knob stays under the pointer while the user holds it.
+  if (!slider->isSliderDown()) slider->setDoubleValue(seconds);
   if (!(seconds > 0) || !osd_->isActive()) return;
   osd_->setStringValue(timeText(seconds), OsdText::kOwnerTime, false);
+}
+
+void ControlUIView::gotSpeed(double speed) {
+  panel_->speedField->setFloatValue(static_cast<float>(speed));
+  message(platform::localizedFormat("Speed: %.1fX", speed));
+}
+
+void ControlUIView::gotSubDelay(double seconds) {
+  panel_->subDelayField->setFloatValue(static_cast<float>(seconds));
+  message(platform::localizedFormat("Sub Delay: %.1f s", seconds));
+}
+
+void ControlUIView::gotAudioDelay(double seconds) {
+  panel_->audioDelayField->setFloatValue(static_cast<float>(seconds));
+  message(platform::localizedFormat("Audio Delay: %.1f s", seconds));
 }
 
 void ControlUIView::gotCachingPercent(double fraction) {
   if (!(fraction > 0.01) || !osd_->isActive()) return;
   QWidget* window = osd_->window();
   if (window && !window->isVisible()) window->show();
-  osd_->setStringValue(platform::localizedFormat("Caching: %4.2f%%", fraction * 100),
-                       OsdText::kOwnerMessage, true);
+  message(platform::localizedFormat("Caching: %4.2f%%", fraction * 100));
 }
 
 }  // namespace controls

@@ -1,21 +1,31 @@
 #pragma once
-// The on-screen controller's OSD half: it owns the OSD line over the window
-// content and decides what it shows from the playback notifications (the
-// running time, caching progress, the player's own messages) and when it is
-// on at all ("ShowOSD" while a playback is open). The controller's panel
-// (buttons, time slider, menus) builds on this class.
+// The on-screen controller: the controller panel floating over the bottom
+// of the window content (buttons, time slider, time texts, volume) and the
+// OSD line above the video. Every user command runs through here: it calls
+// the player or the window's root view and says what happened on the OSD
+// line. It follows the playback notifications to keep the controls in step,
+// and hides the panel after a while without pointer movement.
 //
 // Threads: main thread. The preference store must outlive the object.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <optional>
 
+#include "controls/controller_panel.h"
 #include "controls/osd_text.h"
+#include "display/root_layer_view.h"
 #include "platform/notification_center.h"
 #include "platform/preferences.h"
 #include "player/player_hooks.h"
 
 class QWidget;
+
+namespace player {
+class PlayerController;
+}
 
 namespace controls {
 
@@ -28,16 +38,63 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   ~ControlUIView() override;
 
   // Follows the playback notifications posted by `player` (the sender of
-  // the notifications); detach before the player goes.
+  // the notifications); detach before the player goes. Attached to a
+  // player controller, the panel's controls command it.
   void attach(const void* player);
+  void attach(player::PlayerController* player);
   void detach();
 
   OsdText* osdText() const { return osd_; }
+  ControllerPanel* panel() const { return panel_; }
+  // The window's root view the display commands go to; found from the
+  // superview when it is one.
+  void setDispView(display::RootLayerView* view) { dispView_ = view; }
 
   // player::ControlUIHooks
   void setStringValue(const QString& text, int owner, bool updateTimer) override;
   void setSuppressOSD(bool suppress) override { suppressOSD_ = suppress; }
-  bool togglePlayPause() override { return false; }
+  bool togglePlayPause() override;
+
+  // --- user commands (each shows its OSD message) ---
+  void toggleMute();
+  // Refused while the volume slider is disabled (muted or pass-through).
+  void setVolume(float volume);
+  void changeVolumeBy(float steps);
+  // Seeks to `seconds` (the slider's fast mode while its knob is dragged).
+  void seekTo(float seconds);
+  void changeTimeBy(float seconds);
+  void changeSpeed(float speed);
+  void changeSubDelay(float seconds);
+  void changeAudioDelay(float seconds);
+  void toggleFullScreen();
+  void toggleFillScreen();
+  void nextEpisode();
+  void previousEpisode();
+  // The A-B loop: A at the current time, B at the current time, or off.
+  // Each says "A-B Loop: A ~ B" (an unset point as an empty text).
+  void setABLoopStart();
+  void setABLoopReturn();
+  void stopABLoop();
+  // The loop's points in milliseconds; kNoPoint when not set.
+  static constexpr std::int64_t kNoPoint = -1000;
+  std::int64_t abLoopStartMs() const { return abStartMs_; }
+  std::int64_t abLoopReturnMs() const { return abReturnMs_; }
+
+  // --- auto-hide ---
+  // Restarts the hide timer when "CtrlUIAutoHideTime" changed (> 0 only).
+  void refreshAutoHideTimer();
+  void showUp();
+  void tryToHide();
+  void doHide();
+  // The panel's opacity when shown: "CtrlUIBackGroundAlpha".
+  void refreshBackgroundAlpha();
+  bool isShown() const;
+  // Moves the panel by `delta`, kept inside the content and at least 120
+  // pixels below its top.
+  void moveBy(QPoint delta);
+  // Stores the panel's height in the window ("ControlUICenterYRatio", its
+  // centre over the content's height) for the next launch.
+  void appWillTerminate();
 
   // Shows the time `seconds` ("hh:mm:ss / total") as the running time: owner
   // kOwnerTime, hide countdown restarted. Times of 0 or less show nothing
@@ -52,10 +109,16 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
 
   // The playback notifications and reports, also callable directly.
   void playBackOpened();
+  void playBackStarted();
   void playBackWillStop();
+  void playBackStopped();
   void gotMediaLength(double seconds);
   void gotCurentTime(double seconds);
   void gotCachingPercent(double fraction);
+  void gotSeekableState(bool seekable);
+  void gotSpeed(double speed);
+  void gotSubDelay(double seconds);
+  void gotAudioDelay(double seconds);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,10 +127,31 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   // "hh:mm:ss", and " / hh:mm:ss" of the length when it is known.
   QString timeText(double seconds) const;
 
+  void message(const QString& text);
+  void showABLoop();
+  static QString abPointText(std::int64_t ms);
+  void placePanel();
+  void setPlaybackControlsEnabled(bool enabled);
+  // The pointer lies inside the panel.
+  bool pointerInPanel() const;
+
   platform::Preferences& ud_;
-  OsdText* osd_;  // child of the superview
+  OsdText* osd_;            // child of the superview
+  ControllerPanel* panel_;  // child of the superview
+  player::PlayerController* playerController_ = nullptr;
+  QPointer<display::RootLayerView> dispView_;
+  QTimer autoHideTimer_;
+  double autoHideTimeInterval_ = 0;
+  bool shouldHide_ = false;
+  float volStep_ = 10;
+  std::int64_t abStartMs_ = kNoPoint;
+  std::int64_t abReturnMs_ = kNoPoint;
+  bool placed_ = false;  // the panel was put at its first place
+  // The panel's centre height over the content's, once the user moved it.
+  std::optional<double> centerYRatio_;
   bool suppressOSD_ = false;
   double mediaLength_ = 0;
+  bool seekable_ = false;
   std::vector<platform::NotificationCenter::ObserverId> observers_;
 };
 

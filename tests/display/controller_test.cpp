@@ -1,0 +1,374 @@
+// The on-screen controller in the player window on the real X server and the
+// real engine: its buttons and sliders command the player and say so on the
+// OSD line, it hides when the pointer rests away from it, and it is usable by
+// assistive programs without taking the keys from the video.
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <functional>
+
+#include "controls/control_ui_view.h"
+#include "controls/controller_panel.h"
+#include "controls/time_formatter.h"
+#include "display/player_window.h"
+#include "player/player_session.h"
+
+namespace {
+
+using testsupport::processEventsUntil;
+
+class ControllerTest : public playertest::PlayerSession {
+ protected:
+  void SetUp() override {
+    PlayerSession::SetUp();
+    // A short hide delay keeps the auto-hide cases quick: a tick every 0.6 s.
+    prefs_->setValue("CtrlUIAutoHideTime", 0.2);
+  }
+  void TearDown() override {
+    if (controlUI_) {
+      controlUI_->detach();
+      player().setControlUI(nullptr);
+    }
+    PlayerSession::TearDown();
+    controlUI_.reset();
+    hooks_.reset();
+    window_.reset();
+  }
+
+  // The window with its controller, wired to the player as the program does.
+  void openWindow() {
+    window_ = std::make_unique<display::PlayerWindow>();
+    window_->move(900, 420);
+    display::RootLayerView* root = window_->rootView();
+    controlUI_ = std::make_unique<controls::ControlUIView>(root, *prefs_);
+    root->addOverlay(controlUI_->osdText());
+    root->addOverlay(controlUI_->panel());
+    hooks_ = std::make_unique<display::WindowApplicationHooks>(root);
+    player().core().setApplicationHooks(hooks_.get());
+    player().setControlUI(controlUI_.get());
+    controlUI_->attach(&player());
+    player().setDisplayDelegateForCore(root);
+    root->setStartPlayback([this] { player().start(); });
+    player().setupKVO();
+  }
+
+  // Opens `path` in the window and waits until its picture plays.
+  void play(const QString& path) {
+    if (!window_) openWindow();
+    openAndStart(path);
+    ASSERT_TRUE(processEventsUntil([&] {
+      return player().playerState() == engine::kStatePlaying && window_->isVisible() &&
+             player().mediaInfo().length() > 0;
+    }));
+  }
+
+  controls::ControllerPanel& panel() { return *controlUI_->panel(); }
+  QString osd() { return controlUI_->osdText()->text(); }
+
+  // Clicks `widget` at the fraction `x` of its width (its middle height).
+  void clickAt(QWidget* widget, double x = 0.5) {
+    controlUI_->showUp();
+    QTest::mouseClick(widget, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(widget->width() * x), widget->height() / 2));
+  }
+
+  // The value a click at the fraction `x` of the slider's width stands for.
+  static double valueAt(controls::HudSlider* slider, double x) {
+    return slider->valueAt(static_cast<int>(slider->width() * x));
+  }
+
+  std::unique_ptr<display::PlayerWindow> window_;
+  std::unique_ptr<display::WindowApplicationHooks> hooks_;
+  std::unique_ptr<controls::ControlUIView> controlUI_;
+};
+
+TEST_F(ControllerTest, EachControlCommandsThePlayerAndSaysSoOnTheOsd) {
+  play(testsupport::longClip());
+  const engine::PlayingInfo& info = player().mediaInfo().playingInfo();
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> done;  // the engine's state as the model reports it
+    std::function<QString()> osd;
+  };
+  const Row rows[] = {
+      {"play button pauses", [&] { clickAt(panel().playButton); },
+       [&] { return player().playerState() == engine::kStatePaused; },
+       [] { return QStringLiteral("Paused"); }},
+      {"play button resumes and shows the time", [&] { clickAt(panel().playButton); },
+       [&] { return player().playerState() == engine::kStatePlaying; },
+       [&] {
+         return controls::TimeFormatter::stringForIntegerValue(
+                    static_cast<std::int64_t>(panel().timeSlider->doubleValue())) +
+                " / 00:01:00";
+       }},
+      {"volume button mutes", [&] { clickAt(panel().volumeButton); },
+       [&] { return info.mute() && !panel().volumeSlider->isEnabled(); },
+       [] { return QStringLiteral("Mute ON"); }},
+      {"volume button unmutes", [&] { clickAt(panel().volumeButton); },
+       [&] { return !info.mute() && panel().volumeSlider->isEnabled(); },
+       [] { return QStringLiteral("Mute OFF"); }},
+      {"volume slider sets the volume", [&] { clickAt(panel().volumeSlider, 0.25); },
+       [&] {
+         return std::abs(info.volume() - valueAt(panel().volumeSlider, 0.25)) < 0.5 &&
+                panel().volumeButton->level() == 1;
+       },
+       [&] { return QString::asprintf("Volume: %.1f", static_cast<double>(info.volume())); }},
+      {"time slider seeks", [&] { clickAt(panel().timeSlider, 0.75); },
+       [&] { return std::abs(info.currentTime() - valueAt(panel().timeSlider, 0.75)) < 2; },
+       [&] {
+         return controls::TimeFormatter::stringForIntegerValue(
+                    static_cast<std::int64_t>(player().mediaInfo().playingInfo().currentTime())) +
+                " / 00:01:00";
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.act();
+    EXPECT_TRUE(processEventsUntil(row.done));
+    // The running time may tick on between the command and the check.
+    EXPECT_TRUE(processEventsUntil([&] { return osd() == row.osd(); }))
+        << osd().toStdString() << " / want " << row.osd().toStdString();
+  }
+  EXPECT_EQ(prefs_->doubleForKey("volume"), static_cast<double>(info.volume()));
+}
+
+TEST_F(ControllerTest, TheAuxiliaryFieldsSetSpeedAndDelays) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);  // stays up while typing
+  play(testsupport::longClip());
+  clickAt(panel().auxiliaryButton);
+  ASSERT_TRUE(processEventsUntil([&] { return panel().speedField->isVisible(); }));
+  const engine::PlayingInfo& info = player().mediaInfo().playingInfo();
+  struct Row {
+    const char* name;
+    controls::ArrowTextField* field;
+    const char* typed;  // then Return; empty: the Up arrow
+    std::function<double()> value;
+    double want;
+    const char* osd;
+  };
+  const Row rows[] = {
+      {"speed typed", panel().speedField, "1.5", [&] { return info.speed(); }, 1.5, "Speed: 1.5X"},
+      {"speed stepped up", panel().speedField, "", [&] { return info.speed(); }, 1.6,
+       "Speed: 1.6X"},
+      {"sub delay typed", panel().subDelayField, "-0.5", [&] { return info.subDelay(); }, -0.5,
+       "Sub Delay: -0.5 s"},
+      {"audio delay stepped up", panel().audioDelayField, "", [&] { return info.audioDelay(); },
+       0.1, "Audio Delay: 0.1 s"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTest::mouseClick(row.field, Qt::LeftButton);
+    if (*row.typed) {
+      row.field->selectAll();
+      QTest::keyClicks(row.field, row.typed);
+      QTest::keyClick(row.field, Qt::Key_Return);
+    } else {
+      QTest::keyClick(row.field, Qt::Key_Up);
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return std::abs(row.value() - row.want) < 0.001; }))
+        << row.value();
+    EXPECT_TRUE(processEventsUntil([&] { return osd() == row.osd; })) << osd().toStdString();
+  }
+  // The field shows what the engine took.
+  EXPECT_EQ(panel().speedField->text(), "1.6");
+}
+
+TEST_F(ControllerTest, TheABLoopPlaysBetweenItsPointsUntilCancelled) {
+  play(testsupport::longClip());
+  ASSERT_TRUE(
+      processEventsUntil([&] { return player().mediaInfo().playingInfo().currentTime() >= 1.2; }));
+  controlUI_->setABLoopStart();
+  const std::int64_t a = controlUI_->abLoopStartMs();
+  EXPECT_EQ(osd(), "A-B Loop: " + controls::TimeFormatter::stringForIntegerValue(a / 1000) + " ~ ");
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 >= a + 1500; }));
+  controlUI_->setABLoopReturn();
+  const std::int64_t b = controlUI_->abLoopReturnMs();
+  EXPECT_GT(b, a);
+  EXPECT_EQ(osd(), "A-B Loop: " + controls::TimeFormatter::stringForIntegerValue(a / 1000) + " ~ " +
+                       controls::TimeFormatter::stringForIntegerValue(b / 1000));
+  // Playback jumps back to A.
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 < a + 400; },
+      std::chrono::seconds(10)));
+
+  controlUI_->stopABLoop();
+  EXPECT_EQ(osd(), "A-B Loop: Cancelled");
+  EXPECT_EQ(controlUI_->abLoopStartMs(), controls::ControlUIView::kNoPoint);
+  // Past B now.
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 > b + 1000; },
+      std::chrono::seconds(10)));
+}
+
+TEST_F(ControllerTest, TheTimeTextOnScreenFollowsThePlayback) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);   // stays up
+  prefs_->setValue("CtrlUIBackGroundAlpha", 1.0);  // opaque: no video through it
+  play(testsupport::longClip());
+  QLabel* elapsed = panel().elapsedText;
+  // The label as the X server shows it, over the video.
+  auto onScreen = [&] {
+    const QRect r(elapsed->mapToGlobal(QPoint(0, 0)), elapsed->size());
+    return window_->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return !elapsed->text().isEmpty(); }));
+  const QString first = elapsed->text();
+  ASSERT_TRUE(processEventsUntil([&] { return elapsed->text() != first; }));
+  const QImage before = onScreen();
+  const QString second = elapsed->text();
+  ASSERT_TRUE(processEventsUntil([&] { return elapsed->text() != second; }));
+  // The picture changes with the text.
+  EXPECT_TRUE(processEventsUntil([&] { return onScreen() != before; }));
+}
+
+TEST_F(ControllerTest, FullScreenButtonTogglesTheWindowsFullScreen) {
+  play(testsupport::longClip());
+  ASSERT_TRUE(panel().fullScreenButton->isVisible());
+  clickAt(panel().fullScreenButton);
+  EXPECT_TRUE(processEventsUntil([&] { return window_->rootView()->fullScreenStatus() != 0; }));
+  EXPECT_TRUE(panel().fullScreenButton->isChecked());
+  clickAt(panel().fullScreenButton);
+  EXPECT_TRUE(processEventsUntil([&] { return window_->rootView()->fullScreenStatus() == 0; }));
+  EXPECT_FALSE(panel().fullScreenButton->isChecked());
+}
+
+TEST_F(ControllerTest, NextEpisodeButtonOpensTheNextEpisode) {
+  const QString folder =
+      folderOf(testsupport::episodeClip(), {"Show 01.mkv", "Show 02.mkv", "Show 03.mkv"});
+  play(folder + "/Show 02.mkv");
+  struct Row {
+    const char* name;
+    controls::HudButton* button;
+    const char* file;
+  };
+  const Row rows[] = {{"next", panel().nextButton, "Show 03.mkv"},
+                      {"previous", panel().previousButton, "Show 02.mkv"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int started = count(player::kPlayStartedNotification);
+    clickAt(row.button);
+    ASSERT_TRUE(waitFor(player::kPlayStartedNotification, started + 1));
+    EXPECT_EQ(player().lastPlayedPath().value_or(QUrl()).fileName(), row.file);
+  }
+}
+
+TEST_F(ControllerTest, AStreamWithoutLengthDisablesTheTimeSlider) {
+  const QString raw =
+      testsupport::makeFixture("raw.h264", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                            "-t", "3", "-c:v", "libx264", "-f", "h264"});
+  // After a file with a length, whose slider works.
+  play(testsupport::longClip());
+  EXPECT_TRUE(processEventsUntil([&] { return panel().timeSlider->isEnabled(); }));
+
+  const int started = count(player::kPlayStartedNotification);
+  player().loadFiles(QStringList{raw}, true);
+  ASSERT_TRUE(waitFor(player::kPlayStartedNotification, started + 1));
+  player().start();
+  ASSERT_TRUE(processEventsUntil([&] {
+    return player().playerState() == engine::kStatePlaying &&
+           player().mediaInfo().playingInfo().currentTime() > 0;
+  }));
+  EXPECT_FALSE(player().mediaInfo().length() > 0);
+  EXPECT_FALSE(panel().timeSlider->isEnabled());
+  // A click on it seeks nowhere.
+  clickAt(panel().timeSlider, 0.9);
+  EXPECT_LT(player().mediaInfo().playingInfo().currentTime(), 2.5);
+}
+
+TEST_F(ControllerTest, ItHidesWhenThePointerRestsAwayAndComesBackWhenItMoves) {
+  play(testsupport::longClip());
+  const double alpha = prefs_->doubleForKey("CtrlUIBackGroundAlpha");
+  auto shown = [&] { return panel().isVisible() && panel().alphaValue() > alpha - 0.05; };
+  auto hidden = [&] { return !panel().isVisible(); };
+  auto moveTo = [&](QPoint global) {
+    QCursor::setPos(window_->screen(), global);
+    processEventsUntil([&] { return QCursor::pos() == global; });
+  };
+  const QPoint inPanel = panel().mapToGlobal(panel().rect().center());
+  const QPoint onVideo = window_->mapToGlobal(QPoint(window_->width() / 2, 20));
+  const QPoint outside = window_->geometry().topLeft() - QPoint(100, 100);
+
+  moveTo(inPanel);
+  EXPECT_TRUE(processEventsUntil(shown));
+  // Resting on the controller keeps it up for many ticks.
+  EXPECT_FALSE(processEventsUntil(hidden, std::chrono::milliseconds(2500)));
+
+  moveTo(onVideo);
+  EXPECT_TRUE(processEventsUntil(hidden, std::chrono::seconds(5)));
+  moveTo(onVideo + QPoint(30, 10));
+  EXPECT_TRUE(processEventsUntil(shown)) << "pointer movement shows it";
+  EXPECT_EQ(panel().alphaValue(), alpha);
+
+  moveTo(outside);
+  EXPECT_TRUE(processEventsUntil(hidden, std::chrono::seconds(5)));
+}
+
+TEST_F(ControllerTest, DraggingMovesItWithinTheWindow) {
+  play(testsupport::longClip());
+  const QPoint start = panel().pos();
+  const QPoint grip(4, panel().height() / 2);  // the panel's own background
+  QTest::mousePress(&panel(), Qt::LeftButton, {}, grip);
+  QTest::mouseMove(&panel(), grip + QPoint(0, -40));
+  QTest::mouseRelease(&panel(), Qt::LeftButton, {}, grip + QPoint(0, -40));
+  EXPECT_EQ(panel().pos(), start + QPoint(0, -40));
+  // Never above the reserved top strip, never out of the window.
+  controlUI_->moveBy(QPoint(-5000, -5000));
+  EXPECT_EQ(panel().pos(), QPoint(0, 120));
+  controlUI_->moveBy(QPoint(5000, 5000));
+  EXPECT_EQ(panel().geometry().bottomRight(),
+            QPoint(window_->rootView()->width() - 1, window_->rootView()->height() - 1));
+}
+
+TEST_F(ControllerTest, ItFollowsTheWindowsWidthAndKeepsItsHeightInTheWindow) {
+  play(testsupport::longClip());
+  QWidget* root = window_->rootView();
+  auto placed = [&] {
+    return panel().width() == root->width() - 40 && panel().x() == 20 &&
+           panel().geometry().bottom() == root->height() - 21;
+  };
+  EXPECT_TRUE(processEventsUntil(placed)) << panel().y() << " " << panel().width();
+  window_->resize(window_->width() + 200, window_->height() + 100);
+  EXPECT_TRUE(processEventsUntil(placed)) << panel().y() << " " << panel().width();
+
+  // Moved by the user, it keeps its centre's share of the height, also for
+  // the next launch.
+  controlUI_->moveBy(QPoint(0, -100));
+  const double ratio = (panel().y() + panel().height() / 2.0) / root->height();
+  controlUI_->appWillTerminate();
+  EXPECT_DOUBLE_EQ(prefs_->doubleForKey("ControlUICenterYRatio"), ratio);
+  window_->resize(window_->width() - 200, window_->height() - 100);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs((panel().y() + panel().height() / 2.0) / root->height() - ratio) < 0.02;
+  }));
+}
+
+TEST_F(ControllerTest, EveryControlHasAnAccessibleNameAndRoleAndLeavesTheKeysAlone) {
+  openWindow();
+  const QList<QWidget*> controls = panel().findChildren<QWidget*>();
+  ASSERT_GE(controls.size(), 10);
+  for (QWidget* w : controls) {
+    SCOPED_TRACE(w->metaObject()->className());
+    EXPECT_FALSE(w->accessibleName().isEmpty());
+    // Only the number fields take the keys, and only when clicked.
+    EXPECT_EQ(w->focusPolicy(), qobject_cast<QLineEdit*>(w) ? Qt::ClickFocus : Qt::NoFocus);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), w->accessibleName());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      // Toggles (play/pause, mute, the screen modes) read as checkable.
+      EXPECT_EQ(a->role(), button->isCheckable() ? QAccessible::CheckBox : QAccessible::Button);
+      EXPECT_EQ(a->state().checkable, button->isCheckable());
+    }
+    if (qobject_cast<QAbstractSlider*>(w)) {
+      EXPECT_EQ(a->role(), QAccessible::Slider);
+    }
+  }
+}
+
+}  // namespace
