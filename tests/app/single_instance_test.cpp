@@ -417,7 +417,8 @@ TEST_F(ScriptCommands, EachCommandActsOnTheRunningPlayback) {
   OwnSink sink;
   ASSERT_TRUE(sink.loaded());
   env_.insert("PULSE_SINK", sink.name());
-  Player player(env_, {"-LogMode", "NO", path});
+  // Full volume (the controller starts at the stored one), so "audible" is clear.
+  Player player(env_, {"-LogMode", "NO", "-volume", "100", path});
   ASSERT_TRUE(player.waitForOutput("kZIDPlayStartedNotification")) << player.err().toStdString();
   const QString near30 = R"((29|30|31)(\.\d+)?)";
   const ScriptStep steps[] = {

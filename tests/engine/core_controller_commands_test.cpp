@@ -190,7 +190,8 @@ TEST_F(EngineCommands, WithoutAPlaybackNothingReachesTheEngine) {
   EXPECT_FLOAT_EQ(playing.volume(), 100.0f);
   EXPECT_FLOAT_EQ(playing.speed(), 1.0f);
   EXPECT_FALSE(playing.mute());
-  EXPECT_TRUE(core_->audioEqus().isEmpty());  // needs a playback to be kept
+  // Kept for the next file (stored bands apply from the first playback).
+  EXPECT_EQ(core_->audioEqus(), QList<float>(10, 3));
   EXPECT_FALSE(QFile::exists(home_.path() + "/none.png"));
   EXPECT_FLOAT_EQ(core_->aspectRatio(), 2.0f);  // stored for the next view
   // Flip and mirror are parameters of the next playback too.
