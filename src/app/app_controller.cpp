@@ -141,6 +141,7 @@ AppController::AppController(QTextStream& out, QTextStream& err, AppOptions opti
   startWindow_ = std::make_unique<DraggedWindow>();
   menu_ = std::make_unique<MainMenu>(*this);
   services_ = std::make_unique<AppServices>(*this, options_.instance);
+  menu_->validate();  // the URL panel is there now
   startWindow_->contentLayout()->setMenuBar(menu_->makeMenuBar(startWindow_.get()));
   menu_->attachTo(window_.get());
   connect(startWindow_.get(), &DraggedWindow::filesDropped, this, [this](const QStringList& paths) {

@@ -94,7 +94,7 @@ AppServices::AppServices(AppController& app, platform::SingleInstance* instance)
     if (QAction* next = app_.mainMenu().action(QStringLiteral("menuNextEpisode"))) next->trigger();
   };
   actions.previousEpisode = [this] {
-    if (QAction* previous = app_.mainMenu().action(QStringLiteral("menuPreviousEpisode"))) {
+    if (QAction* previous = app_.mainMenu().action(QStringLiteral("menuPrevEpisode"))) {
       previous->trigger();
     }
   };

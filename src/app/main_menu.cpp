@@ -271,6 +271,25 @@ void MainMenu::buildVideo() {
     });
     a->setData(r.tag);
   }
+  // Resizing the window keeps the picture's shape while locked.
+  QAction* lock =
+      add(aspect, "menuLockAspectRatio", loc("Keep Shape When Resizing"), "", [root, this] {
+        QAction* self = action(QStringLiteral("menuLockAspectRatio"));
+        root()->setLockAspectRatio(self->isChecked());
+      });
+  lock->setCheckable(true);
+  lock->setChecked(true);
+  // The picture's zoom and place in full screen.
+  QMenu* zoom = video->addMenu(loc("Picture in Full Screen"));
+  zoom->setAccessibleName(loc("Picture in Full Screen"));
+  add(zoom, "menuFrameZoomIn", loc("Zoom In"),
+      "Alt+=", [root] { root()->changeFrameScaleRatioBy(QSizeF(0.1, 0.1)); });
+  add(zoom, "menuFrameZoomOut", loc("Zoom Out"), "Alt+-",
+      [root] { root()->changeFrameScaleRatioBy(QSizeF(-0.1, -0.1)); });
+  add(zoom, "menuFrameZoomReset", loc("Actual Zoom"), "Alt+0",
+      [root] { root()->resetFrameScaleRatio(); });
+  add(zoom, "menuFrameCenter", loc("Center Picture"), "Alt+C",
+      [root] { root()->moveFrameToCenter(); });
   add(video, "menuMirror", loc("Mirror"), "Alt+M", [&player] { player.toggleMirror(); });
   add(video, "menuFlip", loc("Flip"), "Alt+F", [&player] { player.toggleFlip(); });
   add(video, "menuSwitchVideo", loc("Next Video Track"), "V", [this] { stepTrack(2); });

@@ -18,11 +18,16 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "adjust/equalizer_controller.h"
+#include "adjust/video_tuner_controller.h"
+#include "app/app_services.h"
 #include "app/dragged_window.h"
 #include "app/main_menu.h"
 #include "app/snapshot_path.h"
 #include "controls/control_ui_view.h"
 #include "display/player_window.h"
+#include "display/root_layer_view.h"
+#include "inspector/inspector_controller.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/alert.h"
 #include "platform/log.h"
@@ -276,6 +281,41 @@ TEST_F(AppControllerTest, AFileSystemWithoutATrashGetsAnAlertAndTheFileStays) {
   EXPECT_TRUE(QFileInfo::exists(clip));
   EXPECT_FALSE(QFileInfo::exists(home_.dataHome() + "/Trash/files/keep.mkv"));
   ::mount(nullptr, fs.path().toUtf8().constData(), nullptr, MS_REMOUNT, nullptr);
+}
+
+TEST_F(AppControllerTest, ThePanelsAndTheWindowsShapeAreReachedFromTheMenus) {
+  launch();
+  app::MainMenu& menu = app_->mainMenu();
+  const struct {
+    const char* name;
+    const char* keys;
+    std::function<bool()> shown;
+  } panels[] = {
+      {"menuEqualizer", "E", [&] { return app_->services().equalizer().isPanelVisible(); }},
+      {"menuVideoTuner", "D", [&] { return app_->services().videoTuner().isPanelVisible(); }},
+      {"menuInspector", "Ctrl+I", [&] { return app_->services().inspector().isPanelVisible(); }},
+  };
+  for (const auto& panel : panels) {
+    SCOPED_TRACE(panel.name);
+    QAction* action = menu.action(panel.name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(panel.keys));
+    action->trigger();
+    EXPECT_TRUE(panel.shown());
+    action->trigger();
+    EXPECT_FALSE(panel.shown());
+  }
+  QAction* lock = menu.action("menuLockAspectRatio");
+  ASSERT_NE(lock, nullptr);
+  lock->trigger();
+  EXPECT_FALSE(app_->getDisplayViewRoot()->lockAspectRatio());
+  lock->trigger();
+  EXPECT_TRUE(app_->getDisplayViewRoot()->lockAspectRatio());
+  for (const char* name : {"menuFrameZoomIn", "menuFrameZoomOut", "menuFrameZoomReset",
+                           "menuFrameCenter", "menuOpenURL"}) {
+    EXPECT_NE(menu.action(name), nullptr) << name;
+  }
+  EXPECT_TRUE(menu.action("menuOpenURL")->isEnabled());
 }
 
 TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighbours) {
