@@ -110,6 +110,11 @@ class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(bus_.address().isEmpty());
+    // The players show windows: the software GL driver is unloaded at their
+    // exit, and what it keeps then reads as a leak of an unknown module. The
+    // program's own leaks are checked by its runs without a window.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
   }
