@@ -1,7 +1,7 @@
 #pragma once
 // The two MPRIS interfaces as Qt D-Bus adaptors of MprisService. Properties
-// and methods follow the MPRIS 2.2 specification; calls that cannot apply
-// (a stale track id, a position outside the media) do nothing, as it asks.
+// and methods are freedesktop.org's MPRIS 2.2; calls that cannot apply
+// (a stale track id, a position outside the media) do nothing, as MPRIS asks.
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
