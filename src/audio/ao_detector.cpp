@@ -287,12 +287,14 @@ AODetector::~AODetector() {
 }
 
 bool AODetector::isDigital(std::chrono::milliseconds limit) {
+  // Question ids start at 1: 0 is "not asked" (no server).
+  std::uint64_t id = 0;
   pa_threaded_mainloop_lock(impl_->loop);
-  const std::optional<std::uint64_t> id = impl_->context ? impl_->query() : std::nullopt;
+  if (impl_->context) id = impl_->query().value_or(0);
   pa_threaded_mainloop_unlock(impl_->loop);
   std::unique_lock lock(impl_->mutex);
-  if (!id) return false;
-  if (!impl_->answered.wait_for(lock, limit, [&] { return impl_->done >= *id; })) {
+  if (id == 0) return false;
+  if (!impl_->answered.wait_for(lock, limit, [&] { return impl_->done >= id; })) {
     SV_LOG_INFO("the sound server did not answer within %lld ms: not digital",
                 static_cast<long long>(limit.count()));
     return false;
