@@ -19,14 +19,14 @@ SerialQueue& soundQueue() {
 }
 
 void playNow(const Sound& sound) {
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16LE;
-  spec.rate = static_cast<std::uint32_t>(sound.sampleRate);
-  spec.channels = 1;
+  pa_sample_spec format{};
+  format.format = PA_SAMPLE_S16LE;
+  format.rate = static_cast<std::uint32_t>(sound.sampleRate);
+  format.channels = 1;
   int error = 0;
   pa_simple* stream =
       pa_simple_new(nullptr, "Solvimedia", PA_STREAM_PLAYBACK, nullptr,
-                    sound.name.toUtf8().constData(), &spec, nullptr, nullptr, &error);
+                    sound.name.toUtf8().constData(), &format, nullptr, nullptr, &error);
   if (!stream) {
     SV_LOG_INFO("Sound %@ not played: %s", sound.name, pa_strerror(error));
     return;

@@ -754,9 +754,9 @@ TEST_F(PlayerWindowTest, AScreenThatGoesAwayTakesNeitherTheFullScreenNorTheWindo
   };
   struct Restore {
     std::function<bool(const QStringList&)> run;
-    QString spec;
+    QString geometry;
     ~Restore() {
-      if (QGuiApplication::screens().size() < 2) run({"--setmonitor", "secondary", spec, "none"});
+      if (QGuiApplication::screens().size() < 2) run({"--setmonitor", "secondary", geometry, "none"});
     }
   } restore{monitors, QString("%1/338x%2/271+%3+%4")
                           .arg(second.width())
@@ -772,7 +772,7 @@ TEST_F(PlayerWindowTest, AScreenThatGoesAwayTakesNeitherTheFullScreenNorTheWindo
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (QGuiApplication::screens().size() < 2) {
-      ASSERT_TRUE(monitors({"--setmonitor", "secondary", restore.spec, "none"}));
+      ASSERT_TRUE(monitors({"--setmonitor", "secondary", restore.geometry, "none"}));
       ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::screens().size() == 2; }));
     }
     EXPECT_FALSE(root->canMoveAcrossMenuBar());  // side by side
