@@ -160,14 +160,7 @@ QComboBox* EqualizerController::presetBox() {
 
 void EqualizerController::showUI() {
   loadPanel();
-  if (panel_->isVisible()) {
-    panel_->hide();
-    return;
-  }
-  panel_->show();
-  panel_->raise();
-  panel_->activateWindow();
-  platform::reportEvent(QStringLiteral("EqualizerView"));
+  togglePanel(*panel_, "EqualizerView");
 }
 
 bool EqualizerController::isPanelVisible() const { return panel_ && panel_->isVisible(); }

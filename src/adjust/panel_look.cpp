@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "platform/usage_events.h"
+
 namespace adjust {
 
 void applyPanelLook(QWidget& panel) {
@@ -27,6 +29,17 @@ void applyPanelLook(QWidget& panel) {
   palette.setColor(QPalette::Disabled, QPalette::WindowText, text.darker(180));
   panel.setPalette(palette);
   panel.setAutoFillBackground(true);
+}
+
+void togglePanel(QWidget& panel, const char* usageEvent) {
+  if (panel.isVisible()) {
+    panel.hide();
+    return;
+  }
+  panel.show();
+  panel.raise();
+  panel.activateWindow();
+  platform::reportEvent(QString::fromLatin1(usageEvent));
 }
 
 }  // namespace adjust

@@ -8,4 +8,7 @@ namespace adjust {
 
 void applyPanelLook(QWidget& panel);
 
+// Hides a shown panel; shows a hidden one in front and reports `usageEvent`.
+void togglePanel(QWidget& panel, const char* usageEvent);
+
 }  // namespace adjust

@@ -163,14 +163,7 @@ QPushButton* VideoTunerController::stepButton(int index, bool plus) {
 
 void VideoTunerController::showUI() {
   loadPanel();
-  if (panel_->isVisible()) {
-    panel_->hide();
-    return;
-  }
-  panel_->show();
-  panel_->raise();
-  panel_->activateWindow();
-  platform::reportEvent(QStringLiteral("VideoTunerView"));
+  togglePanel(*panel_, "VideoTunerView");
 }
 
 bool VideoTunerController::isPanelVisible() const { return panel_ && panel_->isVisible(); }
