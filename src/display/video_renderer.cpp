@@ -43,20 +43,21 @@ void VideoRenderer::setFrameRendered(std::function<void()> callback) {
 void VideoRenderer::makeCurrent() { context_->makeCurrent(surface_.get()); }
 
 bool VideoRenderer::start(mpv_handle* mpv) {
-  bool ok = false;
-  queue_.sync([&] {
-    context_ = new QOpenGLContext();
-    context_->setFormat(surface_->format());
-    if (shareContext_) context_->setShareContext(shareContext_);
-    if (!context_->create() || !context_->makeCurrent(surface_.get())) {
-      SV_LOG_ERROR("Cannot initialize OpenGL Context");
-      return;
-    }
-    ok = bridge_.initGL(mpv, procAddress, context_) >= 0;
-    if (ok) bridge_.setUpdateCallback(&VideoRenderer::onUpdate, this);
-    context_->doneCurrent();
-  });
-  return ok;
+  return queue_.syncValue(
+      [this, mpv] {
+        context_ = new QOpenGLContext();
+        context_->setFormat(surface_->format());
+        if (shareContext_) context_->setShareContext(shareContext_);
+        if (!context_->create() || !context_->makeCurrent(surface_.get())) {
+          SV_LOG_ERROR("Cannot initialize OpenGL Context");
+          return false;
+        }
+        const bool ok = bridge_.initGL(mpv, procAddress, context_) >= 0;
+        if (ok) bridge_.setUpdateCallback(&VideoRenderer::onUpdate, this);
+        context_->doneCurrent();
+        return ok;
+      },
+      false);
 }
 
 void VideoRenderer::onUpdate(void* self) {
@@ -66,41 +67,44 @@ void VideoRenderer::onUpdate(void* self) {
 }
 
 bool VideoRenderer::setVideoSize(int width, int height) {
-  bool complete = true;
-  queue_.sync([&] {
-    if (!context_ || uninited_) return;
-    makeCurrent();
-    deleteTextures();
-    auto* gl = context_->extraFunctions();
-    gl->glGenFramebuffers(2, fbo_);
-    gl->glGenTextures(2, texture_);
-    for (int i = 0; i < 2; ++i) {
-      gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
-      gl->glBindTexture(GL_TEXTURE_2D, texture_[i]);
-      // Laid out as the window's pixels (BGRA; an unsized internal format
-      // lets the driver follow the given layout), so that presenting at the
-      // picture's own size is a plain copy (see VideoSurface).
-      gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                       nullptr);
-      gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_[i],
-                                 0);
-      if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        complete = false;
-      }
-    }
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    while (gl->glGetError() != GL_NO_ERROR) {
-    }
-    if (complete) {
-      videoSize_ = QSize(width, height);
-    } else {
-      // Rendering into them would show black: no frame is rendered.
-      deleteTextures();
-      videoSize_.reset();
-    }
-    context_->doneCurrent();
-  });
+  const bool complete = queue_.syncValue(
+      [this, width, height] {
+        if (!context_ || uninited_) return true;
+        bool complete = true;
+        makeCurrent();
+        deleteTextures();
+        auto* gl = context_->extraFunctions();
+        gl->glGenFramebuffers(2, fbo_);
+        gl->glGenTextures(2, texture_);
+        for (int i = 0; i < 2; ++i) {
+          gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
+          gl->glBindTexture(GL_TEXTURE_2D, texture_[i]);
+          // Laid out as the window's pixels (BGRA; an unsized internal format
+          // lets the driver follow the given layout), so that presenting at the
+          // picture's own size is a plain copy (see VideoSurface).
+          gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                           nullptr);
+          gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                     texture_[i], 0);
+          if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            complete = false;
+          }
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        while (gl->glGetError() != GL_NO_ERROR) {
+        }
+        if (complete) {
+          videoSize_ = QSize(width, height);
+        } else {
+          // Rendering into them would show black: no frame is rendered.
+          deleteTextures();
+          videoSize_.reset();
+        }
+        context_->doneCurrent();
+        return complete;
+      },
+      true);
   if (!complete) return false;
   // A frame may already be waiting.
   queue_.async([this] { drawFrame(); });
@@ -182,26 +186,27 @@ void VideoRenderer::deleteTextures() {
 }
 
 QImage VideoRenderer::readFrame() {
-  QImage image;
-  queue_.sync([&] {
-    if (!videoSize_ || !context_ || uninited_) return;
-    int front = -1;
-    {
-      std::lock_guard<std::mutex> lock(swapMutex_);
-      front = front_;
-    }
-    if (front < 0) return;
-    makeCurrent();
-    auto* gl = context_->extraFunctions();
-    image = QImage(*videoSize_, QImage::Format_RGBA8888);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_[front]);
-    gl->glReadPixels(0, 0, videoSize_->width(), videoSize_->height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.bits());
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    context_->doneCurrent();
-  });
-  // The frame's rows are top first, as the image's.
-  return image;
+  return queue_.syncValue(
+      [this] {
+        if (!videoSize_ || !context_ || uninited_) return QImage();
+        int front = -1;
+        {
+          std::lock_guard<std::mutex> lock(swapMutex_);
+          front = front_;
+        }
+        if (front < 0) return QImage();
+        makeCurrent();
+        auto* gl = context_->extraFunctions();
+        QImage image(*videoSize_, QImage::Format_RGBA8888);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo_[front]);
+        gl->glReadPixels(0, 0, videoSize_->width(), videoSize_->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                         image.bits());
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        context_->doneCurrent();
+        // The frame's rows are top first, as the image's.
+        return image;
+      },
+      QImage());
 }
 
 void VideoRenderer::uninit() {

@@ -328,24 +328,19 @@ void CoreController::getCurrentTimeTick() {
 }
 
 float CoreController::getCurrentTime() {
-  float result = 0;
-  auto read = [this, &result] {
-    mpv_handle* mpv = handle();
-    if (!mpv || state_ == kStateStopped) return;
-    double t = 0;
-    const int status = mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &t);
-    if (status < 0) {
-      checkError(status);
-      return;
-    }
-    result = static_cast<float>(t);
-  };
-  if (queue_.isCurrent()) {
-    read();
-  } else {
-    queue_.sync(read);
-  }
-  return result;
+  return queue_.syncValue(
+      [this]() -> float {
+        mpv_handle* mpv = handle();
+        if (!mpv || state_ == kStateStopped) return 0;
+        double t = 0;
+        const int status = mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &t);
+        if (status < 0) {
+          checkError(status);
+          return 0;
+        }
+        return static_cast<float>(t);
+      },
+      0.0f);
 }
 
 std::int32_t CoreController::startWithWidth(std::uint64_t width, std::uint64_t height,

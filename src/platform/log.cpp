@@ -92,21 +92,23 @@ Logger::Logger() : impl_(new Impl) {
 std::optional<QString> Logger::startFileLogger(const QString& folder, std::size_t maxFileSize) {
   if (!QDir().mkpath(folder)) return std::nullopt;
   const QString path = folder + QLatin1Char('/') + QLatin1String(kFileName);
-  bool ok = false;
-  impl_->queue.sync([&] {
-    try {
-      auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-          QFile::encodeName(path).toStdString(), maxFileSize, /*max_files=*/1,
-          /*rotate_on_open=*/true);
-      sink->set_pattern(kPattern);
-      impl_->fileSink = std::move(sink);
-      impl_->reportedWriteFailure = false;
-      ok = true;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "Solvimedia: cannot open the log file %s: %s\n",
-                   QFile::encodeName(path).constData(), e.what());
-    }
-  });
+  const bool ok = impl_->queue.syncValue(
+      [this, path, maxFileSize] {
+        try {
+          auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+              QFile::encodeName(path).toStdString(), maxFileSize, /*max_files=*/1,
+              /*rotate_on_open=*/true);
+          sink->set_pattern(kPattern);
+          impl_->fileSink = std::move(sink);
+          impl_->reportedWriteFailure = false;
+          return true;
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "Solvimedia: cannot open the log file %s: %s\n",
+                       QFile::encodeName(path).constData(), e.what());
+          return false;
+        }
+      },
+      false);
   std::lock_guard lock(impl_->folderMutex);
   impl_->folder = ok ? folder : QString();
   return ok ? std::optional(path) : std::nullopt;

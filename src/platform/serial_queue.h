@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +43,13 @@ class SerialQueue {
   // queue, it runs the task inline (waiting would never end). False when the
   // queue is shut down.
   bool sync(const Task& task);
+
+  // Runs `fn` on the queue, waits for it and returns its value; `fallback`
+  // when the queue is shut down. The value travels in a cell allocated for this
+  // call, never in the caller's stack frame: the queue's thread writes only
+  // memory that is fresh to both threads.
+  template <typename T, typename Fn>
+  T syncValue(Fn fn, T fallback);
 
   // Queues a task to run once `delay` has passed. False when shut down.
   bool after(std::chrono::milliseconds delay, Task task);
@@ -69,5 +77,13 @@ class SerialQueue {
 
   std::thread thread_;  // started last, after every field above exists
 };
+
+template <typename T, typename Fn>
+T SerialQueue::syncValue(Fn fn, T fallback) {
+  if (isCurrent()) return fn();
+  auto cell = std::make_shared<T>(std::move(fallback));
+  sync([cell, fn] { *cell = fn(); });
+  return std::move(*cell);
+}
 
 }  // namespace platform

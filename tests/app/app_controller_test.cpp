@@ -245,7 +245,9 @@ TEST_F(AppControllerTest, MoveToTrashStopsKeepsTheBookmarkAndTrashesTheFile) {
   QAction* trash = app_->mainMenu().action("menuMoveToTrash");
   ASSERT_TRUE(trash);
   EXPECT_EQ(trash->shortcut(), QKeySequence("Ctrl+Backspace"));
-  ASSERT_TRUE(trash->isEnabled());
+  // The menu follows the playback's state notification, which may come a moment
+  // after the picture.
+  ASSERT_TRUE(processEventsUntil([&] { return trash->isEnabled(); }));
   trash->trigger();
   EXPECT_TRUE(alerts_.texts.isEmpty()) << alerts_.texts.join('|').toStdString();
   EXPECT_FALSE(QFileInfo::exists(clip));

@@ -56,17 +56,12 @@ class Player {
     return waitForOutput([&text](const QString& out) { return out.contains(text); });
   }
   bool waitForOutput(const std::function<bool(const QString&)>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done(out_) && clock.elapsed() < 30000) {
-      if (process_.state() == QProcess::NotRunning) {
-        read();
-        return done(out_);
-      }
-      process_.waitForReadyRead(100);
-      read();
-    }
-    return done(out_);
+    return waitUntil([&] { return done(out_); });
+  }
+  // The same for the error output, where the log's lines go: they are written
+  // by the log's own thread and may trail the events.
+  bool waitForError(const QString& text) {
+    return waitUntil([&] { return err_.contains(text); });
   }
 
   // The end of the run: the player stays open after a stop, so one that has
@@ -97,6 +92,20 @@ class Player {
   }
 
  private:
+  bool waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000) {
+      if (process_.state() == QProcess::NotRunning) {
+        read();
+        return done();
+      }
+      process_.waitForReadyRead(100);
+      read();
+    }
+    return done();
+  }
+
   void read() {
     out_ += QString::fromUtf8(process_.readAllStandardOutput());
     err_ += QString::fromUtf8(process_.readAllStandardError());
@@ -214,6 +223,8 @@ TEST_F(SingleInstance, FiveHundredFilesAreHandedOverWhole) {
       << player.out().toStdString();
   EXPECT_TRUE(player.out().contains("Open request from another launch: 500 items"));
   // Every name arrived, in order.
+  ASSERT_TRUE(
+      player.waitForError("Open request item: " + urlText(platform::decodeFileName(names.last()))));
   const QString log = player.err();
   qsizetype at = 0;
   for (const QByteArray& name : names) {
@@ -336,6 +347,10 @@ TEST_F(SingleInstance, WithoutASessionBusEveryLaunchPlaysOnItsOwn) {
   ASSERT_TRUE(QFile::copy(testsupport::clipWithChaptersAndSubtitles(), b));
   Player first(env_, {"-LogMode", "NO", "-AutoPlayNext", "NO", a});
   Player second(env_, {"-LogMode", "NO", "-AutoPlayNext", "NO", b});
+  // Both play to their end before they are asked to quit: a slow start (a
+  // sanitizer's build) must not meet the quit signal half way.
+  EXPECT_TRUE(first.waitForOutput("kZIDPlayFinalizedNotification")) << first.err().toStdString();
+  EXPECT_TRUE(second.waitForOutput("kZIDPlayFinalizedNotification")) << second.err().toStdString();
   EXPECT_EQ(first.finish(), 0) << first.err().toStdString();
   EXPECT_EQ(second.finish(), 0) << second.err().toStdString();
   EXPECT_TRUE(first.out().contains("kZIDPlayOpenedURLKey=" + urlText(a)));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,27 @@ TEST(SerialQueue, SyncFromItsOwnTaskRunsInline) {
   bool inner = false;
   queue.sync([&] { queue.sync([&] { inner = true; }); });
   EXPECT_TRUE(inner);
+}
+
+// A value computed on the queue comes back to the caller; from the queue's own
+// task it is computed inline; once shut down the caller gets the fallback.
+TEST(SerialQueue, SyncValueReturnsTheTasksValueOrTheFallback) {
+  SerialQueue queue("value");
+  EXPECT_EQ(queue.syncValue([&] { return queue.isCurrent() ? 7 : -7; }, 0), 7);
+  const std::string inner = queue.syncValue(
+      [&] { return queue.syncValue([] { return std::string(1000, 'x'); }, std::string()); },
+      std::string("none"));
+  EXPECT_EQ(inner, std::string(1000, 'x'));
+  queue.shutdown();
+  bool ran = false;
+  EXPECT_EQ(queue.syncValue(
+                [&] {
+                  ran = true;
+                  return 7;
+                },
+                -1),
+            -1);
+  EXPECT_FALSE(ran);
 }
 
 TEST(SerialQueue, DelayedTasksRunInTimeOrderAfterTheirDelay) {
