@@ -112,7 +112,17 @@ bool VideoRenderer::setVideoSize(int width, int height) {
 }
 
 void VideoRenderer::drawFrame() {
-  if (!videoSize_ || !context_ || uninited_ || drawPaused_) return;
+  if (!context_ || uninited_ || drawPaused_) return;
+  if (!videoSize_) {
+    // The first frame comes before the window has its size: the engine would
+    // hold the start of the playback until the frame is taken (a fifth of a
+    // second). It is taken now and drawn once the size is set.
+    makeCurrent();
+    bridge_.skip();
+    bridge_.reportFlip(0);
+    context_->doneCurrent();
+    return;
+  }
   int back = 0;
   {
     std::unique_lock<std::mutex> lock(swapMutex_);

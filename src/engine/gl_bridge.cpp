@@ -48,6 +48,22 @@ int GlBridge::draw(int fbo, int width, int height) {
   return status;
 }
 
+int GlBridge::skip() {
+  if (!try_lock_mutex()) return 0;  // the video is being torn down
+  int status = 0;
+  if (context_) {
+    int skipRendering = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_update(context_);
+    status = mpv_render_context_render(context_, params);
+  }
+  unlock_mutex();
+  return status;
+}
+
 void GlBridge::reportFlip(std::int64_t /*time*/) {
   if (context_) mpv_render_context_report_swap(context_);
 }

@@ -33,6 +33,9 @@ class GlBridge {
   // Renders the newest frame into framebuffer `fbo` of width x |height|; a
   // negative height draws it upside down. Returns the engine's error code.
   int draw(int fbo, int width, int height);
+  // Takes the newest frame without drawing it, so that the engine's output
+  // goes on (it waits for each frame to be taken); a later draw shows it.
+  int skip();
   void reportFlip(std::int64_t time);
   void uninitGL();
   bool initialised() const { return context_ != nullptr; }
