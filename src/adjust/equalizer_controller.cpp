@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
@@ -103,7 +104,11 @@ void EqualizerController::loadPanel() {
     connect(slider, &QSlider::valueChanged, this, [this] {
       presets_->setCurrentIndex(-1);
       updateLabels();
-      setEqualizer();
+      bandMoved();
+    });
+    // Let go: its last position goes at once.
+    connect(slider, &QSlider::sliderReleased, this, [this] {
+      if (sendPending_) setEqualizer();
     });
     bars_ << slider;
     valueLabels_ << value;
@@ -111,6 +116,13 @@ void EqualizerController::loadPanel() {
   auto* unit = new QLabel(QStringLiteral("dB"), panel_.get());
   bands->addWidget(unit, 0, 10);
   layout->addLayout(bands);
+
+  sendTimer_ = new QTimer(panel_.get());
+  sendTimer_->setSingleShot(true);
+  sendTimer_->setInterval(kDragSendInterval);
+  connect(sendTimer_, &QTimer::timeout, this, [this] {
+    if (sendPending_) setEqualizer();
+  });
 
   connect(presets_, &QComboBox::activated, this, &EqualizerController::applyPreset);
   connect(reset_, &QPushButton::clicked, this, &EqualizerController::resetEqualizer);
@@ -179,7 +191,18 @@ QList<float> EqualizerController::gains() const {
   return list;
 }
 
+void EqualizerController::bandMoved() {
+  if (sendTimer_->isActive()) {
+    sendPending_ = true;
+    return;
+  }
+  setEqualizer();
+}
+
 void EqualizerController::setEqualizer() {
+  // Whatever was pending goes with these bands; the interval starts anew.
+  sendPending_ = false;
+  if (sendTimer_) sendTimer_->start();
   player_.setEqualizer(gains());
   saveParameters();
 }

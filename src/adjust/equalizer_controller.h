@@ -5,6 +5,12 @@
 // is finalized, 3 kept across launches, anything else kept until the
 // application quits. Named presets fill the sliders at once.
 //
+// Each change rebuilds the engine's audio filter chain, which costs the
+// engine's playback thread several milliseconds and upsets the sound's
+// timing the video follows: a dragged slider, which moves every few
+// milliseconds, sends its bands at once and then at most every
+// kDragSendInterval, and its last position when it is let go.
+//
 // Threads: main thread.
 
 #include <QList>
@@ -17,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QWidget;
 
 namespace platform {
@@ -30,6 +37,8 @@ namespace adjust {
 
 class EqualizerController : public QObject {
  public:
+  // How often a dragged slider sends its bands at most, in milliseconds.
+  static constexpr int kDragSendInterval = 100;
   // The range of every band, in decibels.
   static constexpr int kMaxGain = 12;
 
@@ -48,7 +57,7 @@ class EqualizerController : public QObject {
   // The menu item is enabled only while something plays.
   bool validateShowUI() const;
 
-  // A slider moved: the bands go to the player and are stored.
+  // The bands go to the player and are stored.
   void setEqualizer();
   // Every band to 0 dB, in the player and in the store.
   void resetEqualizer();
@@ -67,6 +76,9 @@ class EqualizerController : public QObject {
   // Sets the sliders without sending anything; the value labels follow.
   void setSliders(const QList<int>& values);
   void updateLabels();
+  // A band slider moved: the bands are sent now, or when the interval since
+  // the last sending is over (see above).
+  void bandMoved();
 
   player::PlayerController& player_;
   platform::Preferences& ud_;
@@ -76,6 +88,8 @@ class EqualizerController : public QObject {
   QList<QLabel*> valueLabels_;
   QComboBox* presets_ = nullptr;
   QPushButton* reset_ = nullptr;
+  QTimer* sendTimer_ = nullptr;  // runs for kDragSendInterval after a sending
+  bool sendPending_ = false;     // a move came while it ran
   platform::NotificationCenter::ObserverId stopped_{}, finalized_{};
 };
 

@@ -208,6 +208,9 @@ void CoreController::configureHandle(mpv_handle* mpv) {
 
   checkError(mpv_observe_property(mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64));
   checkError(mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG));
+  // The decoder's audio format may change within a playback (joined
+  // streams): the model follows it.
+  checkError(mpv_observe_property(mpv, 0, "audio-params", MPV_FORMAT_NODE));
 
   if (!initialized_) {
     checkError(mpv_initialize(mpv));

@@ -41,6 +41,7 @@
 #include "subtitles/sub_converter.h"
 
 struct mpv_event;
+struct mpv_node;
 
 namespace engine {
 
@@ -215,6 +216,13 @@ class CoreController : public EnginePlayer {
     std::int32_t audioId = 0, videoId = 0, subId = -1;
     bool audioOnly = false;
   };
+  // The decoder's audio format ("audio-params"), as the engine reports it
+  // whenever it changes.
+  struct AudioFormat {
+    std::optional<QString> format;  // sample format
+    std::int64_t sampleRate = 0;    // Hz; 0: not known
+    std::int64_t channels = 0;      // 0: not known
+  };
 
   // Playback steps (core_controller.cpp).
   void prepareSubtitles(const QString& path);
@@ -240,6 +248,10 @@ class CoreController : public EnginePlayer {
   MediaSnapshot updateMediaInfo(mpv_handle* mpv);
   void afterUpdateMediaInfo(const MediaSnapshot& snapshot);
   void reportFirstStartEvents(const MediaSnapshot& snapshot);
+  static std::optional<AudioFormat> audioFormatOf(const mpv_node& params);
+  // The current audio track's record takes a format that changed within the
+  // playback (a stream whose later part is sampled otherwise). Main thread.
+  void followAudioFormat(const AudioFormat& format);
 
   mpv_handle* takeHandle();
   // A delay this close to zero is zero: a user's steps add up to float

@@ -134,6 +134,14 @@ void CoreController::handlePropertyChange(const mpv_event& event) {
     SV_LOG_INFO("paused for cache: %d", paused);
     auto* d = delegate_.load();
     if (paused && d && cachePercent_ <= 89) d->onPausedForCache();
+  } else if (std::strcmp(prop->name, "audio-params") == 0 && prop->format == MPV_FORMAT_NODE) {
+    // Until the first playback restart the media read takes the format
+    // itself; after it, a change reaches the model from here.
+    if (state_ != kStatePlaying && state_ != kStatePaused) return;
+    if (const std::optional<AudioFormat> format =
+            audioFormatOf(*static_cast<const mpv_node*>(prop->data))) {
+      postToMain([this, format = *format] { followAudioFormat(format); });
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <mpv/client.h>
 
 #include <QHash>
+#include <cstring>
 
 #include "engine/core_controller.h"
 #include "engine/mpv_calls.h"
@@ -205,6 +206,49 @@ void CoreController::afterUpdateMediaInfo(const MediaSnapshot& m) {
   if (m.subs) movieInfo_.setSubInfo(*m.subs);
   if (m.chapters) movieInfo_.setChapterInfo(*m.chapters);
   if (m.audioOnly && !pauseAtStart_) performStart();
+}
+
+std::optional<CoreController::AudioFormat> CoreController::audioFormatOf(const mpv_node& params) {
+  if (params.format != MPV_FORMAT_NODE_MAP || !params.u.list) return std::nullopt;
+  AudioFormat f;
+  const mpv_node_list& map = *params.u.list;
+  for (int i = 0; i < map.num; ++i) {
+    const char* key = map.keys[i];
+    const mpv_node& value = map.values[i];
+    if (std::strcmp(key, "format") == 0 && value.format == MPV_FORMAT_STRING) {
+      f.format = QString::fromUtf8(value.u.string);
+    } else if (std::strcmp(key, "samplerate") == 0 && value.format == MPV_FORMAT_INT64) {
+      f.sampleRate = value.u.int64;
+    } else if (std::strcmp(key, "channel-count") == 0 && value.format == MPV_FORMAT_INT64) {
+      f.channels = value.u.int64;
+    }
+  }
+  if (f.sampleRate <= 0 && f.channels <= 0) return std::nullopt;
+  return f;
+}
+
+void CoreController::followAudioFormat(const AudioFormat& format) {
+  const std::optional<std::int32_t> current = movieInfo_.playingInfo().currentAudioID();
+  if (!current) return;
+  QList<AudioInfo> tracks = movieInfo_.audioInfo();
+  bool changed = false;
+  for (AudioInfo& a : tracks) {
+    if (a.ID != *current) continue;
+    AudioInfo before = a;
+    if (format.format) {
+      a.format = format.format;
+      a.sampleSize = sampleSizeOf(*format.format);
+    }
+    if (format.sampleRate > 0) a.sampleRate = static_cast<std::int32_t>(format.sampleRate);
+    if (format.channels > 0) a.channels = static_cast<std::int32_t>(format.channels);
+    changed = a.format != before.format || a.sampleSize != before.sampleSize ||
+              a.sampleRate != before.sampleRate || a.channels != before.channels;
+    break;
+  }
+  if (!changed) return;
+  SV_LOG_INFO("audio format: %@, %d Hz, %d channels", format.format.value_or(QString()),
+              static_cast<int>(format.sampleRate), static_cast<int>(format.channels));
+  movieInfo_.setAudioInfo(std::move(tracks));
 }
 
 QString CoreController::formatVideoRes() const {

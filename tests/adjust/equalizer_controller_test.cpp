@@ -1,6 +1,6 @@
 // The equalizer panel on the real engine: its sliders and presets read back
-// from the engine's audio filter chain, the reset policies at a stop and at
-// the end of the playback, and the stored bands across a restart.
+// from the engine's audio filter chain, a dragged band's pace of sending, the reset policies at a
+// stop and at the end of the playback, and the stored bands across a restart.
 
 #include "adjust/equalizer_controller.h"
 
@@ -8,6 +8,7 @@
 #include <mpv/client.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QSlider>
 #include <QTest>
 
@@ -79,6 +80,37 @@ TEST_F(EqualizerTest, SlidersAndPresetsReachTheEngineAndAreStored) {
 
   equalizer().showUI();
   EXPECT_FALSE(equalizer().isPanelVisible());
+}
+
+TEST_F(EqualizerTest, ADraggedBandRebuildsTheEngineFilterAtMostTenTimesASecond) {
+  openAndStart(testsupport::whiteNoise());
+  equalizer().showUI();
+  QSlider* band = equalizer().bars()[5];
+  auto settings = [&] { return static_cast<int>(logText().count("set audio filter: ")); };
+  const int before = settings();
+  // Dragged up and down its whole range, a position every 4 ms.
+  QElapsedTimer dragging;
+  dragging.start();
+  band->setSliderDown(true);
+  int moves = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (int v = -adjust::EqualizerController::kMaxGain; v <= adjust::EqualizerController::kMaxGain;
+         ++v, ++moves) {
+      band->setSliderPosition(round == 0 ? v : -v);
+      processEventsUntil([] { return false; }, std::chrono::milliseconds(4));
+    }
+  }
+  band->setSliderPosition(5);
+  const qint64 elapsed = dragging.elapsed();
+  // The first position went at once, then one every interval at most.
+  const int whileDragging = settings() - before;
+  EXPECT_GE(whileDragging, 1);
+  EXPECT_LE(whileDragging, 2 + elapsed / adjust::EqualizerController::kDragSendInterval)
+      << moves << " moves in " << elapsed << " ms";
+  // Let go, its last position is in the engine and stored at once.
+  band->setSliderDown(false);
+  EXPECT_EQ(engineGain("1000"), 5) << audioFilters();
+  EXPECT_EQ(prefs_->numberListForKey("EQSettings").value(5), 5.0);
 }
 
 TEST_F(EqualizerTest, TheResetPolicyDecidesWhenTheBandsGoFlat) {

@@ -1,6 +1,7 @@
 // The inspector: its format lines from track records, and the panel on the
-// real engine for a film with chapters and tracks, an audio file with a
-// cover, and a stream, with its text copied as a whole.
+// real engine for a film with chapters and tracks, a stream whose sound
+// changes format as it plays, an audio file with a cover, and a network
+// stream, with its text copied as a whole.
 
 #include "inspector/inspector_controller.h"
 
@@ -144,6 +145,26 @@ TEST_F(InspectorTest, AStreamShowsItsAddressAndATitleThatArrivesLater) {
       player::kRemoteMediaInfoNotification, this,
       {{QString::fromLatin1(player::kRemoteMediaInfoTitleKey), QStringLiteral("A River")}});
   EXPECT_EQ(inspector().field(inspector::kName), QStringLiteral("A River"));
+}
+
+TEST_F(InspectorTest, TheAudioFormatFollowsAChangeWithinTheStream) {
+  const QString clip = testsupport::audioFormatChangeClip();
+  inspector().toggleUI();
+  openAndStart(clip);
+  auto formats = [&] { return inspector().field(inspector::kFormats); };
+  // The first part's format is shown first...
+  ASSERT_TRUE(processEventsUntil([&] { return formats().contains("AAC"); }))
+      << formats().toStdString();
+  EXPECT_TRUE(formats().contains("44.1kHz") && formats().contains(", 2 channels"))
+      << formats().toStdString();
+  // ...and the second part's once the playback is past the change, while it
+  // still plays.
+  ASSERT_TRUE(processEventsUntil([&] {
+    return formats().contains("48.0kHz") && formats().contains(", 1 channels");
+  })) << formats().toStdString();
+  EXPECT_EQ(player().playerState(), engine::kStatePlaying);
+  EXPECT_TRUE(formats().startsWith("H264, 160\u00D7120")) << formats().toStdString();
+  EXPECT_EQ(inspector().field(inspector::kTracks), "Video:1, Audio:1");
 }
 
 TEST_F(InspectorTest, AnAudioFileWithACover) {

@@ -184,6 +184,53 @@ QString sizeChangeClip() {
   return path;
 }
 
+QString audioFormatChangeClip() {
+  const QString path = fixtureFolder() + "/audio_format_change.ts";
+  if (QFileInfo::exists(path)) return path;
+  auto part = [](const QString& name, const QString& seconds, const QString& rate,
+                 const QString& layout, const QString& offset) {
+    return makeFixture(name, {"-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc2=size=160x120:rate=25",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "sine=frequency=440:sample_rate=" + rate,
+                              "-t",
+                              seconds,
+                              "-c:v",
+                              "libx264",
+                              "-preset",
+                              "ultrafast",
+                              "-pix_fmt",
+                              "yuv420p",
+                              "-c:a",
+                              "aac",
+                              "-ar",
+                              rate,
+                              "-channel_layout",
+                              layout,
+                              "-output_ts_offset",
+                              offset,
+                              "-f",
+                              "mpegts"});
+  };
+  // Joined byte for byte, as sizeChangeClip: one stream whose audio packets
+  // carry the new format from 1.5 s on.
+  const QString stereo = part("audio_change_stereo.ts", "1.5", "44100", "stereo", "0");
+  const QString mono = part("audio_change_mono.ts", "4", "48000", "mono", "1.5");
+  QFile first(stereo), second(mono), out(path);
+  if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+      !out.open(QIODevice::WriteOnly)) {
+    ADD_FAILURE() << "cannot join the parts of " << path.toStdString();
+    return path;
+  }
+  out.write(first.readAll());
+  out.write(second.readAll());
+  return path;
+}
+
 QString mp3WithCoverArt() {
   return makeFixture("cover.mp3", {"-f",
                                    "lavfi",

@@ -65,6 +65,11 @@ QString videoOfSize(int width, int height);
 // playback: 1 second of 640x360 (16:9), then 8 seconds of 320x240 (4:3).
 QString sizeChangeClip();
 
+// One MPEG-TS stream (160x120 H.264 with AAC) whose sound changes format
+// within the playback: 1.5 seconds at 44.1 kHz in stereo, then 4 seconds at
+// 48 kHz in mono.
+QString audioFormatChangeClip();
+
 // A file of bytes that are no media at all: the engine accepts the load
 // command, then fails to open it.
 QString notMediaAtAll();
