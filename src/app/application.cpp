@@ -8,13 +8,10 @@
 #include "app/command_line.h"
 
 namespace app {
-namespace {
 
 bool hasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
-
-}  // namespace
 
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
   const char* command = nullptr;

@@ -14,6 +14,7 @@
 #include "app/version.h"
 #include "app/window_playback.h"
 #include "parameters/preference_catalogue.h"
+#include "platform/early_hand_over.h"
 #include "platform/launch_arguments.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -70,7 +71,67 @@ const Subcommand* findSubcommand(const QString& option) {
   return nullptr;
 }
 
+// Set when a hand-over before the start met an owner that never answered.
+bool runningInstanceUnanswered = false;
+
+// Where the first subcommand stands in `args` (before a lone "--"), or
+// args.size() when there is none.
+qsizetype subcommandIndex(const QStringList& args, const Subcommand** found) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--")) break;
+    if (const Subcommand* command = findSubcommand(args[i])) {
+      if (found) *found = command;
+      return i;
+    }
+  }
+  return args.size();
+}
+
+// What a launch opens: its files and folders, and its network URLs ("-url").
+struct LaunchItems {
+  QStringList items;
+  QStringList urls;
+};
+
+LaunchItems launchItemsOf(const platform::LaunchArguments& launch) {
+  LaunchItems result;
+  for (const char* key : {"url", "file"}) {
+    const QString value = launch.domain.value(QLatin1String(key)).toString();
+    if (!value.isEmpty()) result.items << value;
+  }
+  result.items << launch.positional;
+  const QString url = launch.domain.value(QStringLiteral("url")).toString();
+  result.items.removeAll(url);
+  if (!url.isEmpty()) result.urls << url;
+  return result;
+}
+
 }  // namespace
+
+std::optional<int> handOverBeforeStart(const QStringList& arguments, QTextStream& out) {
+  QStringList args = arguments;
+  takeTerminalOptions(args);
+  if (subcommandIndex(args, nullptr) < args.size()) return std::nullopt;
+  const platform::LaunchArguments launch = platform::parseLaunchArguments(args);
+  if (!launch.options.isEmpty()) return std::nullopt;
+  const LaunchItems open = launchItemsOf(launch);
+  if (open.items.isEmpty() && open.urls.isEmpty()) return std::nullopt;
+  QStringList texts;
+  for (const QUrl& url : handOverUrls(open.items, open.urls)) {
+    texts << url.toString(QUrl::FullyEncoded);
+  }
+  switch (platform::handOverToRunningInstance(texts, platform::kHandOverTimeoutMs)) {
+    case platform::EarlyHandOver::Taken:
+      out << "Handed to the running Solvimedia\n";
+      return 0;
+    case platform::EarlyHandOver::Unanswered:
+      runningInstanceUnanswered = true;
+      return std::nullopt;
+    case platform::EarlyHandOver::Undecided:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 bool isSubcommand(const char* option) { return findSubcommand(QString::fromUtf8(option)); }
 
@@ -81,11 +142,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   // A subcommand takes every argument after it as its own ("-o sheet.png" is
   // its option, not a preference); preferences are set before it.
   const Subcommand* subcommand = nullptr;
-  qsizetype subcommandAt = args.size();
-  for (qsizetype i = 0; i < args.size() && !subcommand; ++i) {
-    if (args[i] == QLatin1String("--")) break;
-    if ((subcommand = findSubcommand(args[i]))) subcommandAt = i;
-  }
+  const qsizetype subcommandAt = subcommandIndex(args, &subcommand);
 
   const platform::LaunchArguments launch =
       platform::parseLaunchArguments(args.mid(0, subcommandAt));
@@ -116,26 +173,22 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     return 2;
   }
 
-  QStringList items;
-  for (const char* key : {"url", "file"}) {
-    const QString value = launch.domain.value(QLatin1String(key)).toString();
-    if (!value.isEmpty()) items << value;
-  }
-  items << launch.positional;
+  const LaunchItems open = launchItemsOf(launch);
+  const QStringList& items = open.items;
+  const QStringList& urls = open.urls;
   // With windows, nothing to open is the start window.
-  if (items.isEmpty() && !canShowWindows()) {
+  if (items.isEmpty() && urls.isEmpty() && !canShowWindows()) {
     out << "Solvimedia " << SOLVIMEDIA_VERSION
         << ": nothing to open. Run 'solvimedia --help' for usage.\n";
     return 0;
   }
 
-  const QString url = launch.domain.value(QStringLiteral("url")).toString();
-  items.removeAll(url);
-  const QStringList urls = url.isEmpty() ? QStringList() : QStringList{url};
   if (canShowWindows()) {
     // One player per session: a later launch hands its files to the first.
     platform::SingleInstance instance;
-    const auto outcome = instance.claimOrHandOver(handOverUrls(items, urls));
+    const auto outcome = runningInstanceUnanswered
+                             ? instance.claimOrPlayBeside()
+                             : instance.claimOrHandOver(handOverUrls(items, urls));
     if (outcome == platform::SingleInstance::Outcome::HandedOver) {
       out << "Handed to the running Solvimedia\n";
       return 0;

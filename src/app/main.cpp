@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -8,12 +9,18 @@
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
-  const auto application = app::makeApplication(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Solvimedia"));
   QTextStream out(stdout);
   QTextStream err(stderr);
+  // Only a launch that would show windows can find a player to hand over to.
+  if (app::hasDisplay()) {
+    const QStringList args = platform::decodeArguments(argc, argv);
+    if (const std::optional<int> status = app::handOverBeforeStart(args, out)) return *status;
+  }
+  const auto application = app::makeApplication(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Solvimedia"));
   // File names are bytes: decoded so that every one reaches its file again
-  // (QCoreApplication::arguments() would turn bytes that are not UTF-8 into U+FFFD).
+  // (QCoreApplication::arguments() would turn bytes that are not UTF-8 into
+  // U+FFFD); after the application took its own options.
   const QStringList args = platform::decodeArguments(argc, argv);
   const int status = app::runCommandLine(args, out, err);
   out.flush();

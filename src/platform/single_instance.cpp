@@ -16,9 +16,6 @@
 namespace platform {
 namespace {
 
-// A hand-over waits this long for the running instance to take the files;
-// one that never answers is treated as gone.
-constexpr int kHandOverTimeoutMs = 10000;
 constexpr int kScriptTimeoutMs = 10000;
 // Rounds of "ask for the name, else hand over" before playing alone: each
 // lost round means the owner went away between the two steps.
@@ -164,6 +161,13 @@ SingleInstance::Outcome SingleInstance::claimOrHandOver(const QList<QUrl>& urls)
     }
   }
   SV_LOG_INFO("The running instance cannot be reached: this launch plays on its own");
+  return Outcome::Alone;
+}
+
+SingleInstance::Outcome SingleInstance::claimOrPlayBeside() {
+  if (!QDBusConnection::sessionBus().isConnected()) return Outcome::Alone;
+  if (claim()) return Outcome::Primary;
+  SV_LOG_INFO("The running instance does not answer: this launch plays on its own");
   return Outcome::Alone;
 }
 

@@ -36,6 +36,9 @@ class InstanceAdaptor;
 inline constexpr char kInstanceBusName[] = "com.solvimedia.Solvimedia";
 inline constexpr char kInstanceObjectPath[] = "/com/solvimedia/Solvimedia";
 inline constexpr char kInstanceInterface[] = "com.solvimedia.Solvimedia";
+// A hand-over waits this long for the running instance to take the files;
+// one that never answers is treated as gone.
+inline constexpr int kHandOverTimeoutMs = 10000;
 
 // What the running instance does with the requests it is sent.
 class InstanceRequests {
@@ -67,6 +70,9 @@ class SingleInstance {
   // instance that is ending (the name goes, or it never answers) is
   // outlived: the name is asked for again, a few times.
   Outcome claimOrHandOver(const QList<QUrl>& urls);
+  // Owns the name if it is free; else plays beside its owner (one that was
+  // already asked and never answered).
+  Outcome claimOrPlayBeside();
 
   // Who serves the requests (none: open requests wait, in order, and
   // script commands have no result). Setting one delivers the waiting opens.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 
 #include "app/solvimedia_process.h"
@@ -112,7 +113,7 @@ TEST(Headless, TheBookmarkOfAStopSurvivesACrashRightAfterIt) {
   QProcess p;
   p.start(SOLVIMEDIA_BINARY, {"-LogMode", "NO", "--headless", "--events", clip});
   QString out;
-  auto waitForLine = [&](const QString& text) {
+  auto waitForLine = [&](const auto& text) {  // a QString or a QRegularExpression
     return testsupport::processEventsUntil(
         [&] {
           p.waitForReadyRead(50);
@@ -122,7 +123,8 @@ TEST(Headless, TheBookmarkOfAStopSurvivesACrashRightAfterIt) {
         std::chrono::seconds(30));
   };
   ASSERT_TRUE(waitForLine("kZIDPlayStartedNotification")) << out.toStdString();
-  ASSERT_TRUE(waitForLine("movieInfo.playingInfo.currentTime=2")) << out.toStdString();
+  // The time is reported about once a second, at no fixed fraction.
+  ASSERT_TRUE(waitForLine(QRegularExpression("currentTime=([2-9]|\\d\\d)"))) << out.toStdString();
   ::kill(static_cast<pid_t>(p.processId()), SIGINT);  // stops the playback
   ASSERT_TRUE(waitForLine("kZIDPlayStoppedNotification")) << out.toStdString();
   // It may have finished already: kill(0, ...) would hit this whole process group.

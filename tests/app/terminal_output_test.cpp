@@ -115,7 +115,8 @@ class WindowRun : public ::testing::Test {
     const QByteArray asan = qgetenv("ASAN_OPTIONS");
     qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
   }
-  bool waitForOutput(const QString& text, std::chrono::milliseconds timeout = 30s) {
+  template <typename Pattern>  // a QString or a QRegularExpression
+  bool waitForOutput(const Pattern& text, std::chrono::milliseconds timeout = 30s) {
     return processEventsUntil(
         [&] {
           process_.waitForReadyRead(50);
@@ -146,7 +147,9 @@ TEST_F(WindowRun, SigtermDuringPlaybackKeepsThePositionInTheBookmarks) {
   const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
   process_.start(SOLVIMEDIA_BINARY,
                  {"-ScreenshotFolder", home_.path() + "/shots", "--events", clip});
-  ASSERT_TRUE(waitForOutput("movieInfo.playingInfo.currentTime=3")) << out_.toStdString();
+  // The time is reported about once a second, at no fixed fraction.
+  ASSERT_TRUE(waitForOutput(QRegularExpression("currentTime=([3-9]|\\d\\d)")))
+      << out_.toStdString();
   EXPECT_EQ(terminateAndWait(), 0)
       << QString::fromUtf8(process_.readAllStandardError()).toStdString();
   EXPECT_TRUE(out_.contains("kZIDPlayStoppedNotification")) << out_.toStdString();
