@@ -12,6 +12,10 @@ machine hits both alike:
          "ytdl" wrapper for the media address, plays it; the title follows)
   mpv:   mpv --no-config --vo=gpu --gpu-sw=yes URL
          (ffmpeg refuses the page, the ytdl hook runs yt-dlp -J, plays)
+and, the same address given to a player already running (idle, no media):
+  ours:  `solvimedia URL` again, which hands the address to the running
+         player over the session bus (the URL panel's OK does the same)
+  mpv:   "loadfile URL" on the running mpv's IPC socket (--idle)
 "On screen" is read back from the X server as bench/handover_bench.py does:
 a square in the middle of each player's window (found by a warm-up run of
 each) is polled until most of it is magenta.
@@ -21,8 +25,9 @@ clip.
 
 Run it under tools/with-test-services (it needs $DISPLAY and a session bus):
   tools/with-test-services bench/url_open_bench.py BUILD_DIR [RUNS]
-Prints the median and spread of each side, their ratio, and the yt-dlp share.
+Prints the median and spread of each side, their ratios, and the yt-dlp share.
 """
+import json
 import os
 import shutil
 import socket
@@ -107,6 +112,73 @@ def first_frame(command, solvimedia, env, screen):
     return None if shown is None else shown - start
 
 
+def quit_gently(process):
+    process.terminate()
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def wait_for_bus_name(env, timeout=30.0):
+    """Waits until a Solvimedia owns its name on the session bus."""
+    deadline = time.perf_counter() + timeout
+    while time.perf_counter() < deadline:
+        names = subprocess.run(["dbus-send", "--session", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus.ListNames"], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        if b'"com.solvimedia.Solvimedia"' in names:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def first_frame_running_ours(solvimedia, url, env, screen):
+    """A running, idle player is handed the address by a second launch."""
+    player = subprocess.Popen([solvimedia, "-LogMode", "NO", "-AutoResume", "NO"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    if not wait_for_bus_name(env):
+        quit_gently(player)
+        sys.exit("the idle player never took its name on the session bus")
+    time.sleep(1.0)  # let it settle: the timing starts with an idle player
+    start = time.perf_counter()
+    subprocess.Popen([solvimedia, "-LogMode", "NO", url], stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, env=env)
+    shown = screen.wait_for(magenta)
+    quit_gently(player)
+    return None if shown is None else shown - start
+
+
+def first_frame_running_mpv(url, env, screen, folder):
+    """A running, idle mpv is asked to load the address on its IPC socket."""
+    sock_path = os.path.join(folder, "mpv.sock")
+    if os.path.exists(sock_path):
+        os.unlink(sock_path)
+    player = subprocess.Popen(["mpv", "--no-config", "--vo=gpu", "--gpu-sw=yes", "--really-quiet",
+                               "--idle=yes", f"--input-ipc-server={sock_path}"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    deadline = time.perf_counter() + 30
+    client = socket.socket(socket.AF_UNIX)
+    while True:
+        try:
+            client.connect(sock_path)
+            break
+        except OSError:
+            if time.perf_counter() > deadline:
+                quit_gently(player)
+                sys.exit("mpv never opened its IPC socket")
+            time.sleep(0.02)
+    time.sleep(1.0)  # let it settle: the timing starts with an idle player
+    start = time.perf_counter()
+    client.sendall(json.dumps({"command": ["loadfile", url]}).encode() + b"\n")
+    shown = screen.wait_for(magenta)
+    client.close()
+    quit_gently(player)
+    return None if shown is None else shown - start
+
+
 def located(command, solvimedia, env):
     """A screen reader whose square is in the middle of the window `command`
     shows the clip in (a warm-up run, which also fills the caches)."""
@@ -147,15 +219,17 @@ def main():
             ours_cmd, mpv_cmd = ours_command(solvimedia, url), mpv_command(url)
             ours_screen = located(ours_cmd, solvimedia, env)
             mpv_screen = located(mpv_cmd, solvimedia, env)
-            ours, theirs, lookups = [], [], []
+            ours, theirs, lookups, ours_running, mpv_running = [], [], [], [], []
             for _ in range(runs):
                 ours.append(first_frame(ours_cmd, solvimedia, env, ours_screen))
                 theirs.append(first_frame(mpv_cmd, solvimedia, env, mpv_screen))
                 lookups.append(lookup_time(url, env))
+                ours_running.append(first_frame_running_ours(solvimedia, url, env, ours_screen))
+                mpv_running.append(first_frame_running_mpv(url, env, mpv_screen, folder))
         finally:
             server.terminate()
             server.wait()
-    if None in ours or None in theirs:
+    if None in ours + theirs + ours_running + mpv_running:
         sys.exit("a run never showed the clip")
 
     def line(name, values):
@@ -170,6 +244,11 @@ def main():
     y = line("yt-dlp -g URL alone", lookups)
     print(f"  ratio                  {o / m:.2f}x (target: at most 1.10x)")
     print(f"  yt-dlp share           {y / o:.0%} of solvimedia's, {y / m:.0%} of mpv's")
+    print("the address given to a running, idle player, to the first frame:")
+    o_run = line("solvimedia (hand-over)", ours_running)
+    m_run = line("mpv (IPC loadfile)", mpv_running)
+    print(f"  ratio                  {o_run / m_run:.2f}x (target: at most 1.10x)")
+    print(f"  yt-dlp share           {y / o_run:.0%} of solvimedia's, {y / m_run:.0%} of mpv's")
 
 
 if __name__ == "__main__":

@@ -479,7 +479,7 @@ TEST_F(AppControllerTest, APageOpenedFromTheURLPanelPlaysAndItsTitleNamesTheWind
   ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 60s))
       << alerts_.texts.join('|').toStdString();
   EXPECT_EQ(player().getMediaPath(), server.url("clip.mkv"));
-  EXPECT_TRUE(app_->playerWindow().isVisible());
+  EXPECT_TRUE(processEventsUntil([&] { return app_->playerWindow().isVisible(); }));
   ASSERT_TRUE(processEventsUntil(
       [&] {
         return app_->playerWindow().windowTitle().startsWith(
