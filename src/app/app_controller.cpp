@@ -305,10 +305,6 @@ void AppController::applicationDidFinishLaunching(const QStringList& items,
   if (!url.isEmpty()) SV_LOG_INFO("url:%@", url);
   if (!file.isEmpty()) SV_LOG_INFO("file:%@", file);
   // Web addresses go the URL panel's way: a page is looked up with yt-dlp.
-  auto isWebAddress = [](const QString& item) {
-    return item.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           item.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-  };
   QStringList files;
   QStringList web;
   for (const QString& item : items) (isWebAddress(item) ? web : files) << item;
@@ -345,6 +341,18 @@ void AppController::applicationDidFinishLaunching(const QStringList& items,
 bool AppController::openFile(const QString& path) {
   if (pauseOpenFile_) return false;
   return openFiles({path});
+}
+
+bool AppController::isWebAddress(const QString& item) {
+  return item.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         item.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool AppController::openHandedItems(const QStringList& items) {
+  if (items.size() != 1 || !isWebAddress(items.first())) return openFiles(items);
+  if (pauseOpenFile_) return false;
+  services_->openAddress(items.first());
+  return true;
 }
 
 bool AppController::openFiles(const QStringList& items) {

@@ -83,6 +83,12 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   // letters or more), in order, as one list. The way in for other instances
   // and the desktop. False when nothing could be opened.
   bool openFiles(const QStringList& items);
+  // Items another launch or the desktop hands over, as openFiles; but one
+  // web address alone is opened as the URL panel would (a web page is
+  // looked up with yt-dlp first). False when nothing could be opened.
+  bool openHandedItems(const QStringList& items);
+  // An http or https address, which the URL panel's way opens.
+  static bool isWebAddress(const QString& item);
   // One local path from the system: refused while `pauseOpenFile`; false
   // when nothing is at `path` (an alert says so).
   bool openFile(const QString& path);

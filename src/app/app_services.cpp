@@ -50,7 +50,7 @@ class AppServices::InstanceRequests : public platform::InstanceRequests {
     // Later, from the event loop: the other launch waits for our answer, and
     // opening may show an alert.
     QTimer::singleShot(0, &app_, [this, items] {
-      app_.openFiles(items);
+      app_.openHandedItems(items);
       if (app_.playerWindow().isVisible()) {
         app_.playerWindow().raise();
         app_.playerWindow().activateWindow();
@@ -101,7 +101,7 @@ AppServices::AppServices(AppController& app, platform::SingleInstance* instance)
   actions.open = [this](const QString& uri) {
     const QUrl url(uri);
     const QString item = url.isLocalFile() ? platform::localPathOf(url) : uri;
-    QTimer::singleShot(0, &app_, [this, item] { app_.openFiles({item}); });
+    QTimer::singleShot(0, &app_, [this, item] { app_.openHandedItems({item}); });
     return QString();
   };
   actions.raise = [this] {

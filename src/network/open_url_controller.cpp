@@ -45,9 +45,17 @@ OpenURLController::OpenURLController(player::PlayerController& player,
   connect(panel_->urlBox(), &QComboBox::activated, this, &OpenURLController::urlSelected);
   connect(sheet_->cancelButton(), &QPushButton::clicked, this, &OpenURLController::cancelParsing);
   connect(sheet_.get(), &QDialog::rejected, this, &OpenURLController::cancelParsing);
+  // The title's lookup waits until the page's media plays: a second yt-dlp
+  // starting while the engine opens the media would slow its first frame.
+  started_ = platform::NotificationCenter::defaultCenter().addObserver(
+      player::kPlayStartedNotification, &player_, [this](const platform::Notification&) {
+        const QString page = std::exchange(titlePending_, QString());
+        if (!page.isEmpty()) yt_.getInfoFromURL(page, kYTDLInfoTitle);
+      });
 }
 
 OpenURLController::~OpenURLController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(started_);
   probe_.cancel();
   yt_.setDelegate(nullptr);
   yt_.cancel();
@@ -209,6 +217,7 @@ void OpenURLController::playDirectly(const QUrl& url) {
 
 void OpenURLController::lookUp(const QUrl& url) {
   lookingUp_ = url.toString(QUrl::FullyEncoded);
+  titlePending_.clear();
   waitPlayer_ = false;
   sheet_->cancelButton()->setEnabled(true);
   sheet_->setMessage(platform::localized("Start parsing the URL..."));
@@ -258,7 +267,7 @@ void OpenURLController::processYTDLResult(const QString& media, const QString& a
   player_.playRemoteMedia(QUrl(media), audio.isEmpty() ? QUrl() : QUrl(audio));
   setComboText(lookingUp_);
   addCurrentURLToMenu();
-  yt_.getInfoFromURL(lookingUp_, kYTDLInfoTitle);
+  titlePending_ = lookingUp_;
 }
 
 // --- the progress window -----------------------------------------------------

@@ -7,7 +7,7 @@
 // Streams of the usual schemes go straight to the player. A page of one of
 // the configured video sites ("URLLookupHosts"), or any http(s) address whose
 // server answers with a web page, is looked up with yt-dlp first; the page's
-// title follows as "ZIDRemoteMediaInfoNotification".
+// title follows, once its media plays, as "ZIDRemoteMediaInfoNotification".
 //
 // Threads: main thread.
 
@@ -18,6 +18,7 @@
 
 #include "network/page_probe.h"
 #include "network/ytdl.h"
+#include "platform/notification_center.h"
 
 namespace platform {
 class Preferences;
@@ -110,6 +111,9 @@ class OpenURLController : public QObject, public YTDLDelegate {
   bool openUrlPending_ = false;
   // The address being looked up (the title lookup follows the media's).
   QString lookingUp_;
+  // The page whose title is looked up once its media plays.
+  QString titlePending_;
+  platform::NotificationCenter::ObserverId started_{};
 };
 
 }  // namespace network

@@ -8,14 +8,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "adjust/equalizer_controller.h"
@@ -28,6 +33,8 @@
 #include "display/player_window.h"
 #include "display/root_layer_view.h"
 #include "inspector/inspector_controller.h"
+#include "network/open_url_controller.h"
+#include "network/open_url_windows.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/alert.h"
 #include "platform/log.h"
@@ -35,6 +42,7 @@
 #include "platform/sound.h"
 #include "player/bookmark_store.h"
 #include "player/player_controller.h"
+#include "support/http_server.h"
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"
 #include "support/tiny_file_system.h"
@@ -446,6 +454,43 @@ TEST_F(AppControllerTest, AFileHandedOverWhileTheOpenPanelShowsClosesItAndPlays)
   ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s))
       << alerts_.texts.join('|').toStdString();
   EXPECT_EQ(player().getMediaPath(), clip);
+}
+
+// The open-URL panel from the File menu: a web page typed into it is looked
+// up with the real yt-dlp, its video plays in the player window, and the
+// page's title names that window.
+TEST_F(AppControllerTest, APageOpenedFromTheURLPanelPlaysAndItsTitleNamesTheWindow) {
+  if (QStandardPaths::findExecutable("yt-dlp").isEmpty()) {
+    if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "yt-dlp is missing";
+    GTEST_SKIP() << "yt-dlp is not installed";
+  }
+  QTemporaryDir site;
+  ASSERT_TRUE(QFile::copy(testsupport::longClip(), site.filePath("clip.mkv")));
+  testsupport::HttpServer server(site.path());
+  server.serve("show/episode",
+               "<!DOCTYPE html><html><head><title>Fish &amp; Chips &#8211; 4</title></head>"
+               "<body><video src=\"/clip.mkv\"></video></body></html>",
+               "text/html; charset=utf-8");
+  launch();
+  app_->mainMenu().action("menuOpenURL")->trigger();
+  network::OpenURLController& url = app_->services().urlController();
+  ASSERT_TRUE(processEventsUntil([&] { return url.panel().isVisible(); }));
+  EXPECT_FALSE(app_->startWindow().isVisible());
+  url.panel().urlBox()->lineEdit()->setText(server.url("show/episode"));
+  QTest::mouseClick(url.panel().okButton(), Qt::LeftButton);
+  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 60s))
+      << alerts_.texts.join('|').toStdString();
+  EXPECT_EQ(player().getMediaPath(), server.url("clip.mkv"));
+  EXPECT_TRUE(processEventsUntil([&] { return app_->playerWindow().isVisible(); }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        return app_->playerWindow().windowTitle().startsWith(
+            QStringLiteral("Fish & Chips \u2013 4"));
+      },
+      60s))
+      << app_->playerWindow().windowTitle().toStdString();
+  EXPECT_FALSE(url.isPanelVisible());
+  EXPECT_EQ(url.urlList().value(0), server.url("show/episode"));
 }
 
 }  // namespace
