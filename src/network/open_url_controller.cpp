@@ -49,8 +49,12 @@ OpenURLController::OpenURLController(player::PlayerController& player,
   // starting while the engine opens the media would slow its first frame.
   started_ = platform::NotificationCenter::defaultCenter().addObserver(
       player::kPlayStartedNotification, &player_, [this](const platform::Notification&) {
+        // Another playback started instead (the page's media never played):
+        // the page's title must not name it.
         const QString page = std::exchange(titlePending_, QString());
-        if (!page.isEmpty()) yt_.getInfoFromURL(page, kYTDLInfoTitle);
+        if (!page.isEmpty() && player_.lastPlayedPath() == titleMedia_) {
+          yt_.getInfoFromURL(page, kYTDLInfoTitle);
+        }
       });
 }
 
@@ -268,6 +272,7 @@ void OpenURLController::processYTDLResult(const QString& media, const QString& a
   setComboText(lookingUp_);
   addCurrentURLToMenu();
   titlePending_ = lookingUp_;
+  titleMedia_ = QUrl(media);
 }
 
 // --- the progress window -----------------------------------------------------

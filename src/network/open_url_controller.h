@@ -113,6 +113,7 @@ class OpenURLController : public QObject, public YTDLDelegate {
   QString lookingUp_;
   // The page whose title is looked up once its media plays.
   QString titlePending_;
+  QUrl titleMedia_;  // the media whose start sends the title's lookup
   platform::NotificationCenter::ObserverId started_{};
 };
 

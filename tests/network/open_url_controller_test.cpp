@@ -191,6 +191,55 @@ TEST_F(OpenURLTest, AVideoAndItsSeparateSoundPlayTogether) {
   EXPECT_EQ(server.requestsFor(QStringLiteral("sound.ogg")) > 0, true);
 }
 
+// A page whose media never plays leaves no title behind for the playback
+// that comes next.
+TEST_F(OpenURLTest, APageWhoseMediaFailsLeavesNoTitleForTheNextPlayback) {
+  QTemporaryDir site;
+  ASSERT_TRUE(QFile::copy(testsupport::videoOfSize(160, 120), site.filePath("clip.mp4")));
+  testsupport::HttpServer server(site.path());
+  prefs_->setValue("URLLookupHosts", QStringList{"127.0.0.1"});
+  const QString calls = scripts_.filePath(QStringLiteral("calls"));
+  controller(
+      fakeWrapper(QStringLiteral("for a; do last=$a; done\n"
+                                 "echo \"$1 $last\" >> '%1'\n"
+                                 "[ \"$1\" = -e ] && { echo \"Title of ${last##*/}\"; exit 0; }\n"
+                                 "case \"$last\" in *bad*) echo %2;; *) echo %3;; esac")
+                      .arg(calls, server.url("missing.mp4"), server.url("clip.mp4"))));
+  QStringList titles;
+  const auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+      player::kRemoteMediaInfoNotification, nullptr, [&](const platform::Notification& n) {
+        titles << n.userInfo.value(player::kRemoteMediaInfoTitleKey).toString();
+      });
+
+  const int opened = count(player::kPlayOpenedNotification);
+  typeAndConfirm(server.url(QStringLiteral("bad")));
+  ASSERT_TRUE(processEventsUntil([&] {
+    return count(player::kPlayOpenedNotification) > opened &&
+           player().playerState() == engine::kStateStopped;
+  })) << alerts_.texts.join('\n').toStdString();
+
+  // A file plays next: the failed page's title lookup must not follow it
+  // (the fake answers at once, so a title would come within moments).
+  player().loadFiles(QStringList{testsupport::videoOfSize(160, 120)}, true);
+  ASSERT_TRUE(waitFor(player::kPlayStartedNotification, 1, 30))
+      << alerts_.texts.join('\n').toStdString();
+  EXPECT_FALSE(processEventsUntil([&] { return !titles.isEmpty(); }, std::chrono::seconds(3)))
+      << titles.join('|').toStdString();
+
+  // The next page is named by its own title.
+  typeAndConfirm(server.url(QStringLiteral("good")));
+  ASSERT_TRUE(waitFor(player::kPlayStartedNotification, 2, 30))
+      << alerts_.texts.join('\n').toStdString();
+  ASSERT_TRUE(processEventsUntil([&] { return !titles.isEmpty(); }));
+  EXPECT_EQ(titles, QStringList{QStringLiteral("Title of good")});
+  QFile log(calls);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_FALSE(text.contains(QLatin1String("-e ") + server.url(QStringLiteral("bad"))))
+      << text.toStdString();
+  platform::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
 TEST_F(OpenURLTest, CancelEndsALookupAtOnceAndAFailureSaysWhy) {
   const QString pidFile = scripts_.filePath(QStringLiteral("pid"));
   prefs_->setValue("URLLookupHosts", QStringList{"video.example"});
