@@ -284,7 +284,10 @@ TEST_F(AppControllerTest, AFileSystemWithoutATrashGetsAnAlertAndTheFileStays) {
       << std::strerror(errno);
   launch();
   play(clip);
-  app_->mainMenu().action("menuMoveToTrash")->trigger();
+  QAction* trash = app_->mainMenu().action("menuMoveToTrash");
+  // Enabled by the playback's state notification, which may trail the picture.
+  ASSERT_TRUE(processEventsUntil([&] { return trash->isEnabled(); }));
+  trash->trigger();
   ASSERT_EQ(alerts_.texts.size(), 1);
   EXPECT_TRUE(alerts_.texts[0].startsWith("The file could not be moved to the trash.\n" + clip))
       << alerts_.texts[0].toStdString();

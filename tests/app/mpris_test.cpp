@@ -178,7 +178,9 @@ TEST_F(MprisTest, NextAndPreviousAreTheEpisodesAndOnlyOfferedWhenThereAreSome) {
   ASSERT_TRUE(processEventsUntil([&] {
     return playerctl({"metadata", "xesam:title"}) == "Show.S01E02";
   }));
-  EXPECT_TRUE(canGo("CanGoPrevious"));
+  // The properties follow the episode search of the new file, which may come
+  // a moment after its title.
+  EXPECT_TRUE(processEventsUntil([&] { return canGo("CanGoPrevious"); }));
   playerctl({"previous"});
   ASSERT_TRUE(processEventsUntil([&] {
     return playerctl({"metadata", "xesam:title"}) == "Show.S01E01";
