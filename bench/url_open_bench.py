@@ -93,13 +93,8 @@ def mpv_command(url):
 def end(process, solvimedia, env):
     if process.args[0] == solvimedia:
         stop_player(solvimedia, env, process)
-        return
-    process.terminate()
-    try:
-        process.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+    else:
+        quit_gently(process)
 
 
 def first_frame(command, solvimedia, env, screen):

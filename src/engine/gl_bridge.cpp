@@ -30,17 +30,10 @@ void GlBridge::setUpdateCallback(UpdateCallback callback, void* context) {
   if (context_) mpv_render_context_set_update_callback(context_, callback, context);
 }
 
-int GlBridge::draw(int fbo, int width, int height) {
+int GlBridge::render(mpv_render_param* params) {
   if (!try_lock_mutex()) return 0;  // the video is being torn down
   int status = 0;
   if (context_) {
-    mpv_opengl_fbo target{fbo, width, height < 0 ? -height : height, 0};
-    int flip = height < 0 ? 1 : 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-        {MPV_RENDER_PARAM_FLIP_Y, &flip},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
     mpv_render_context_update(context_);
     status = mpv_render_context_render(context_, params);
   }
@@ -48,20 +41,24 @@ int GlBridge::draw(int fbo, int width, int height) {
   return status;
 }
 
+int GlBridge::draw(int fbo, int width, int height) {
+  mpv_opengl_fbo target{fbo, width, height < 0 ? -height : height, 0};
+  int flip = height < 0 ? 1 : 0;
+  mpv_render_param params[] = {
+      {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+      {MPV_RENDER_PARAM_FLIP_Y, &flip},
+      {MPV_RENDER_PARAM_INVALID, nullptr},
+  };
+  return render(params);
+}
+
 int GlBridge::skip() {
-  if (!try_lock_mutex()) return 0;  // the video is being torn down
-  int status = 0;
-  if (context_) {
-    int skipRendering = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_update(context_);
-    status = mpv_render_context_render(context_, params);
-  }
-  unlock_mutex();
-  return status;
+  int skipRendering = 1;
+  mpv_render_param params[] = {
+      {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+      {MPV_RENDER_PARAM_INVALID, nullptr},
+  };
+  return render(params);
 }
 
 void GlBridge::reportFlip(std::int64_t /*time*/) {

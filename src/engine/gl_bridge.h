@@ -14,6 +14,7 @@
 
 struct mpv_handle;
 struct mpv_render_context;
+struct mpv_render_param;
 
 namespace engine {
 
@@ -41,6 +42,8 @@ class GlBridge {
   bool initialised() const { return context_ != nullptr; }
 
  private:
+  // One render call with `params`, skipped while the video is torn down.
+  int render(mpv_render_param* params);
   mpv_render_context* context_ = nullptr;
 };
 

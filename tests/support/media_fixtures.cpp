@@ -160,6 +160,24 @@ QString videoOfSize(int width, int height) {
        "0.2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
 }
 
+namespace {
+
+// `path` made of the bytes of `first` then `second` (MPEG-TS parts joined
+// this way play as one stream).
+QString joinedParts(const QString& path, const QString& first, const QString& second) {
+  QFile head(first), tail(second), out(path);
+  if (!head.open(QIODevice::ReadOnly) || !tail.open(QIODevice::ReadOnly) ||
+      !out.open(QIODevice::WriteOnly)) {
+    ADD_FAILURE() << "cannot join the parts of " << path.toStdString();
+    return path;
+  }
+  out.write(head.readAll());
+  out.write(tail.readAll());
+  return path;
+}
+
+}  // namespace
+
 QString sizeChangeClip() {
   const QString path = fixtureFolder() + "/size_change.ts";
   if (QFileInfo::exists(path)) return path;
@@ -173,15 +191,7 @@ QString sizeChangeClip() {
   // times follow the first's, so it plays on without a jump.
   const QString wide = part("size_change_wide.ts", "640x360", "1", "0");
   const QString narrow = part("size_change_narrow.ts", "320x240", "8", "1");
-  QFile first(wide), second(narrow), out(path);
-  if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
-      !out.open(QIODevice::WriteOnly)) {
-    ADD_FAILURE() << "cannot join the parts of " << path.toStdString();
-    return path;
-  }
-  out.write(first.readAll());
-  out.write(second.readAll());
-  return path;
+  return joinedParts(path, wide, narrow);
 }
 
 QString audioFormatChangeClip() {
@@ -220,15 +230,7 @@ QString audioFormatChangeClip() {
   // carry the new format from 1.5 s on.
   const QString stereo = part("audio_change_stereo.ts", "1.5", "44100", "stereo", "0");
   const QString mono = part("audio_change_mono.ts", "4", "48000", "mono", "1.5");
-  QFile first(stereo), second(mono), out(path);
-  if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
-      !out.open(QIODevice::WriteOnly)) {
-    ADD_FAILURE() << "cannot join the parts of " << path.toStdString();
-    return path;
-  }
-  out.write(first.readAll());
-  out.write(second.readAll());
-  return path;
+  return joinedParts(path, stereo, mono);
 }
 
 QString mp3WithCoverArt() {
