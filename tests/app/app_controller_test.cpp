@@ -193,7 +193,8 @@ TEST_F(AppControllerTest, ASnapshotIsNamedAfterTheVideoAndTheTimeAndHoldsItsPict
   play(clip);
   QAction* snapshot = app_->mainMenu().action("menuSnapshot");
   ASSERT_TRUE(snapshot);
-  EXPECT_TRUE(snapshot->isEnabled());
+  // Enabled by the playback's state notification, which may trail the picture.
+  ASSERT_TRUE(processEventsUntil([&] { return snapshot->isEnabled(); }));
   const struct {
     qint64 format;
     const char* extension;
@@ -236,7 +237,10 @@ TEST_F(AppControllerTest, ASnapshotFolderThatCannotBeWrittenIsSaidOnTheOsdAndPla
   prefs_->setValue("SnapshotSavePath", "/proc/solvimedia-snapshots");
   launch();
   play(copyOf(home_, testsupport::solidColourClip(), "solid.mkv"));
-  app_->mainMenu().action("menuSnapshot")->trigger();
+  QAction* snapshot = app_->mainMenu().action("menuSnapshot");
+  // Enabled by the playback's state notification, which may trail the picture.
+  ASSERT_TRUE(processEventsUntil([&] { return snapshot->isEnabled(); }));
+  snapshot->trigger();
   EXPECT_TRUE(osdText().startsWith("Snapshot not saved: /proc/solvimedia-snapshots"))
       << osdText().toStdString();
   EXPECT_TRUE(alerts_.texts.isEmpty());
