@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "display/root_layer_view.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/localization.h"
+#include "platform/paths.h"
 #include "player/play_list_controller.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
@@ -36,6 +39,8 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
       ud_(preferences),
       osd_(new OsdText(superview, preferences)),
       panel_(new ControllerPanel(superview)),
+      hintTimeLabel_(new QLabel(superview)),
+      hintViewController_(new thumbnails::HintViewController(preferences, this)),
       dispView_(qobject_cast<display::RootLayerView*>(superview)) {
   parameters::registerControlUIViewDefaults(ud_);
   osd_->resetPosition();
@@ -55,6 +60,21 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
   panel_->fillScreenButton->hide();
   panel_->fullScreenButton->hide();
   setPlaybackControlsEnabled(false);
+
+  // The time under the pointer: a picture where one can be had, else text.
+  hintViewController_->setSuperView(superview);
+  hintTimeLabel_->setAccessibleName(platform::localized("Time under the pointer"));
+  hintTimeLabel_->setAlignment(Qt::AlignCenter);
+  hintTimeLabel_->setStyleSheet(QStringLiteral(
+      "QLabel { color: white; background: rgba(30, 30, 30, 220); border-radius: 3px; "
+      "padding: 1px 4px; }"));
+  hintTimeLabel_->hide();
+  // Moves over the slider reach the application-wide filter below.
+  panel_->timeSlider->setMouseTracking(true);
+  if (dispView_) {
+    dispView_->addOverlay(hintTimeLabel_);
+    dispView_->addOverlay(hintViewController_->hintView());
+  }
 
   connect(panel_->playButton, &QAbstractButton::clicked, this, [this] { togglePlayPause(); });
   connect(panel_->volumeButton, &QAbstractButton::clicked, this, [this] { toggleMute(); });
@@ -98,11 +118,32 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
 
 bool ControlUIView::eventFilter(QObject* watched, QEvent* event) {
   QWidget* superview = panel_->parentWidget();
+  if (watched == panel_->timeSlider) {
+    if (event->type() == QEvent::MouseMove) {
+      const auto* move = static_cast<QMouseEvent*>(event);
+      updateHintTime(move->globalPosition().toPoint(), move->buttons() != Qt::NoButton);
+    } else if (event->type() == QEvent::Leave) {
+      updateHintTime(QCursor::pos(), false);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  if (watched == hintViewController_->hintView()) {
+    // Off the picture and not back on the slider: the picture goes.
+    if (event->type() == QEvent::Leave) updateHintTime(QCursor::pos(), false);
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == superview && event->type() == QEvent::Resize) {
     windowHasResized();
   } else if (event->type() == QEvent::MouseMove && watched->isWindowType() && superview &&
              watched == superview->window()->windowHandle()) {
     showUp();
+    // The slider may have moved away under a still pointer (a resize).
+    if (hintTimeLabel_->isVisible() || hintViewController_->hintView()->isVisible()) {
+      const QPoint pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      if (!panel_->timeSlider->rect().contains(panel_->timeSlider->mapFromGlobal(pointer))) {
+        updateHintTime(pointer, false);
+      }
+    }
   } else if (event->type() == QEvent::Leave && superview && watched == superview->window()) {
     doHide();
   }
@@ -239,8 +280,60 @@ void ControlUIView::changeVolumeBy(float steps) {
 void ControlUIView::seekTo(float seconds) {
   if (!playerController_) return;
   // The knob being dragged seeks in the engine's fast mode.
-  const std::int32_t mode = panel_->timeSlider->cell().isDragging() ? 2 : 0;
+  const bool dragging = panel_->timeSlider->cell().isDragging();
+  // A click under a hover picture seeks to the picture's own time.
+  if (!dragging && hintViewController_->hasHintTime()) seconds = hintViewController_->getHintTime();
+  const std::int32_t mode = dragging ? 2 : 0;
   updateOSDTime(playerController_->seekTo(seconds, mode));
+}
+
+// --- hint time ---
+
+void ControlUIView::updateHintTime(QPoint pointer, bool dragging) {
+  HudSlider* slider = panel_->timeSlider;
+  QWidget* superview = panel_->parentWidget();
+  const double length = slider->maximumValue();
+  const QRectF track = slider->cell().effectiveRect();
+  const QPoint p = slider->mapToParent(slider->mapFromGlobal(pointer));
+  if (!superview || !slider->isEnabled() || !(length > 0) || track.width() <= 0 ||
+      !slider->isVisible() || !track.contains(p)) {
+    hintTimeLabel_->hide();
+    if (!hintViewController_->cursorInFrame(QRect(pointer, QSize(1, 1)))) {
+      hintViewController_->enableShow(false);
+    }
+    return;
+  }
+  const float t = static_cast<float>(length * (p.x() - track.x()) / track.width());
+  const std::int64_t hintTimeUs = static_cast<std::int64_t>(1e6 * t);
+  // Shift shows the distance from the current time instead (or the time
+  // itself, when "TimeHintPrsOnAbs" makes relative the default).
+  const bool shifted = QGuiApplication::keyboardModifiers() == Qt::ShiftModifier;
+  const bool relative = shifted != ud_.boolForKey("TimeHintPrsOnAbs");
+  const double shown = relative ? t - slider->doubleValue() : t;
+  hintTimeLabel_->setText(TimeFormatter::stringForIntegerValue(std::lround(shown)));
+  hintTimeLabel_->adjustSize();
+  // Centred over the pointer, just above the track, inside the content.
+  const QPoint trackTop = panel_->mapTo(superview, slider->geometry().topLeft());
+  const QPoint inContent = superview->mapFromGlobal(pointer);
+  const int maxX = std::max(0, superview->width() - hintTimeLabel_->width());
+  hintTimeLabel_->move(std::clamp(inContent.x() - hintTimeLabel_->width() / 2, 0, maxX),
+                       std::max(0, trackTop.y() - hintTimeLabel_->height() + 2));
+  if (!dragging && ud_.boolForKey("ShowSeekPreview") && mediaIsLocal_ && playerController_ &&
+      !playerController_->isAudioOnly()) {
+    hintViewController_->updateFrame(hintTimeLabel_);
+    hintViewController_->updateCurPos(hintTimeUs, pointer);
+    hintViewController_->enableShow(true);
+    hintTimeLabel_->hide();
+  } else {
+    hintTimeLabel_->show();
+    hintTimeLabel_->raise();
+    hintViewController_->enableShow(false);
+  }
+}
+
+void ControlUIView::hideHint() {
+  hintTimeLabel_->hide();
+  hintViewController_->enableShow(false);
 }
 
 void ControlUIView::changeTimeBy(float seconds) {
@@ -368,6 +461,7 @@ void ControlUIView::placePanel() {
 }
 
 void ControlUIView::windowHasResized() {
+  hideHint();
   placePanel();
   osd_->resetPosition();
   osd_->setStringValue(std::nullopt, osd_->owner(), false);
@@ -397,6 +491,9 @@ void ControlUIView::playBackOpened() { osd_->setActive(ud_.boolForKey("ShowOSD")
 
 void ControlUIView::playBackStarted() {
   if (playerController_) {
+    hintViewController_->reload(playerController_);
+    const QUrl media = playerController_->lastPlayedPath().value_or(QUrl());
+    mediaIsLocal_ = media.isLocalFile() && platform::isLocalPath(media.toLocalFile());
     panel_->playButton->setChecked(playerController_->playerState() == engine::kStatePlaying);
     const bool audioOnly = playerController_->isAudioOnly();
     panel_->fullScreenButton->setVisible(!audioOnly);
@@ -422,6 +519,7 @@ void ControlUIView::playBackWillStop() {
 }
 
 void ControlUIView::playBackStopped() {
+  hideHint();
   panel_->playButton->setChecked(false);
   panel_->elapsedText->clear();
   panel_->alternateText->clear();
@@ -483,6 +581,7 @@ void ControlUIView::gotMediaLength(double seconds) {
     // A stream without a length cannot be sought along a slider.
     slider->setEnabled(false);
     slider->setRange(-1, 0);
+    hideHint();
   }
 }
 

@@ -20,7 +20,9 @@
 #include "platform/notification_center.h"
 #include "platform/preferences.h"
 #include "player/player_hooks.h"
+#include "thumbnails/hint_view_controller.h"
 
+class QLabel;
 class QWidget;
 
 namespace player {
@@ -46,6 +48,10 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
 
   OsdText* osdText() const { return osd_; }
   ControllerPanel* panel() const { return panel_; }
+  thumbnails::HintViewController* hintViewController() const { return hintViewController_; }
+  // The time under the pointer on the time slider, as text, shown when no
+  // picture is (audio, a network file, while dragging, previews off).
+  QLabel* hintTimeLabel() const { return hintTimeLabel_; }
   // The window's root view the display commands go to; found from the
   // superview when it is one.
   void setDispView(display::RootLayerView* view) { dispView_ = view; }
@@ -124,6 +130,11 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The pointer (global) moved over the time slider, or `dragging` it:
+  // shows the hover picture or the hint-time label for the time under it.
+  void updateHintTime(QPoint pointer, bool dragging);
+  void hideHint();
+
   // "hh:mm:ss", and " / hh:mm:ss" of the length when it is known.
   QString timeText(double seconds) const;
 
@@ -136,8 +147,11 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   bool pointerInPanel() const;
 
   platform::Preferences& ud_;
-  OsdText* osd_;            // child of the superview
-  ControllerPanel* panel_;  // child of the superview
+  OsdText* osd_;                                        // child of the superview
+  ControllerPanel* panel_;                              // child of the superview
+  QLabel* hintTimeLabel_;                               // child of the superview
+  thumbnails::HintViewController* hintViewController_;  // child of this
+  bool mediaIsLocal_ = false;
   player::PlayerController* playerController_ = nullptr;
   QPointer<display::RootLayerView> dispView_;
   QTimer autoHideTimer_;

@@ -1,6 +1,6 @@
 // The application controller in the test process, with its real windows,
 // player and engine: files handed over, the start window, the menus,
-// snapshots and the trash.
+// snapshots, the trash and the time shown over the time slider.
 #include "app/app_controller.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 #include "adjust/equalizer_controller.h"
 #include "adjust/video_tuner_controller.h"
@@ -498,6 +500,51 @@ TEST_F(AppControllerTest, APageOpenedFromTheURLPanelPlaysAndItsTitleNamesTheWind
       << app_->playerWindow().windowTitle().toStdString();
   EXPECT_FALSE(url.isPanelVisible());
   EXPECT_EQ(url.urlList().value(0), server.url("show/episode"));
+}
+
+TEST_F(AppControllerTest, WithoutAPictureTheTimeUnderThePointerShowsAsText) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);
+  const QString tone = testsupport::makeFixture(
+      "tone-20s.ogg", {"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=48000", "-t", "20",
+                       "-c:a", "libvorbis"});
+  launch();
+  const struct {
+    const char* name;
+    QString path;
+    bool previews;
+  } rows[] = {{"an audio file", tone, true},
+              {"previews switched off", testsupport::longClip(), false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    prefs_->setValue("ShowSeekPreview", row.previews);
+    // An audio file shows the window but draws no picture in it.
+    ASSERT_TRUE(app_->openFiles({row.path}));
+    ASSERT_TRUE(processEventsUntil([&] { return playing() && app_->playerWindow().isVisible(); }));
+    controls::ControlUIView& controlUI = app_->controlUI();
+    controls::HudSlider* slider = controlUI.panel()->timeSlider;
+    ASSERT_TRUE(processEventsUntil([&] { return slider->isEnabled(); }));
+    // The window takes the new file's shape first.
+    QWidget& window = app_->playerWindow();
+    processEventsUntil([&] {
+      const QRect before = window.geometry();
+      QTest::qWait(200);
+      return window.geometry() == before;
+    });
+    controlUI.showUp();
+    QCursor::setPos(slider->mapToGlobal(QPoint(slider->width() / 2, slider->height() / 2)));
+    QLabel* label = controlUI.hintTimeLabel();
+    const double half = player().mediaInfo().length() / 2;
+    ASSERT_TRUE(processEventsUntil([&] { return label->isVisible(); }));
+    // hh:mm:ss of the pointed time, give or take a second of pixel rounding.
+    const QTime t = QTime::fromString(label->text(), "hh:mm:ss");
+    ASSERT_TRUE(t.isValid()) << label->text().toStdString();
+    EXPECT_NEAR(QTime(0, 0).secsTo(t), half, 1.5);
+    EXPECT_FALSE(controlUI.hintViewController()->hintView()->isVisible());
+    EXPECT_FALSE(controlUI.hintViewController()->hasHintTime());
+    // Leaving the slider takes the text away.
+    QCursor::setPos(window.mapToGlobal(QPoint(window.width() / 2, 10)));
+    EXPECT_TRUE(processEventsUntil([&] { return !label->isVisible(); }));
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "controls/time_formatter.h"
 #include "display/player_window.h"
 #include "player/player_session.h"
+#include "thumbnails/hint_view_controller.h"
 
 namespace {
 
@@ -81,6 +82,18 @@ class ControllerTest : public playertest::PlayerSession {
   static double valueAt(controls::HudSlider* slider, double x) {
     return slider->valueAt(static_cast<int>(slider->width() * x));
   }
+
+  // Puts the real pointer over the time slider's track at the fraction `x`.
+  void hoverSlider(double x) {
+    controlUI_->showUp();
+    controls::HudSlider* slider = panel().timeSlider;
+    const QPoint global = slider->mapToGlobal(
+        QPoint(7 + static_cast<int>((slider->width() - 14) * x), slider->height() / 2));
+    QCursor::setPos(window_->screen(), global);
+    processEventsUntil([&] { return QCursor::pos() == global; });
+  }
+  thumbnails::HintViewController& hint() { return *controlUI_->hintViewController(); }
+  bool pictureShown() { return hint().hintView()->isVisible() && hint().hasHintTime(); }
 
   std::unique_ptr<display::PlayerWindow> window_;
   std::unique_ptr<display::WindowApplicationHooks> hooks_;
@@ -369,6 +382,119 @@ TEST_F(ControllerTest, EveryControlHasAnAccessibleNameAndRoleAndLeavesTheKeysAlo
       EXPECT_EQ(a->role(), QAccessible::Slider);
     }
   }
+}
+
+// --- hover pictures over the time slider ---
+
+TEST(HintThumbnailSize, ByTheScreensWidthTheSettingAndTheVideosShape) {
+  const struct {
+    int screen;
+    std::int64_t setting;
+    int width, height;
+    QSize want;
+  } rows[] = {
+      {1440, 1, 1920, 1080, {288, 162}},  // a fifth of the screen along the long side
+      {1440, 1, 1080, 1920, {162, 288}},  // portrait
+      {1440, 0, 1920, 1080, {240, 135}},  // a sixth
+      {1440, 2, 1920, 1080, {360, 202}},  // a quarter
+      {1440, 9, 1920, 1080, {288, 162}},  // unknown settings: a fifth
+      {1440, -1, 1920, 1080, {288, 162}}, {1440, 1, 0, 0, {288, 162}},  // no size known yet: 16:9
+      {1440, 1, 500, 500, {288, 288}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(thumbnails::hintThumbnailSize(row.screen, row.setting, row.width, row.height),
+              row.want)
+        << row.screen << " " << row.setting << " " << row.width << "x" << row.height;
+  }
+}
+
+TEST_F(ControllerTest, HoveringTheSliderShowsTheKeyFrameAboveItAndAClickOnItSeeksThere) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);  // stays up
+  play(testsupport::longClip());                  // a key frame every second
+  hoverSlider(0.5);
+  ASSERT_TRUE(processEventsUntil([&] { return pictureShown(); }));
+  const float shown = hint().getHintTime();
+  // The key frame at or before the pointed time, 30 s.
+  EXPECT_GE(shown, 28.9f);
+  EXPECT_LE(shown, 30.01f);
+  thumbnails::HintView* view = hint().hintView();
+  const QString text = thumbnails::hintTimeText(static_cast<int>(shown));
+  EXPECT_EQ(view->timeView()->text(), text);
+  EXPECT_EQ(view->imageView()->accessibleName(), "Seek to " + text);
+  EXPECT_FALSE(controlUI_->hintTimeLabel()->isVisible()) << "the picture carries the time";
+  // Sized by the screen, above the slider, within the window.
+  const QSize picture =
+      thumbnails::hintThumbnailSize(window_->screen()->availableGeometry().width(), 1, 160, 120);
+  EXPECT_EQ(view->imageView()->size(), picture);
+  EXPECT_EQ(view->size(), picture + QSize(4, 4));
+  EXPECT_EQ(view->imageView()->image().size(), picture * window_->devicePixelRatio());
+  const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+  EXPECT_LE(onScreen.bottom(), panel().timeSlider->mapToGlobal(QPoint(0, 0)).y());
+  EXPECT_TRUE(window_->geometry().contains(onScreen));
+
+  // A click on the picture seeks to the picture's own time; it goes soon after.
+  QTest::mouseClick(view->imageView(), Qt::LeftButton);
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs(player().mediaInfo().playingInfo().currentTime() - shown) < 0.9;
+  })) << player().mediaInfo().playingInfo().currentTime();
+  EXPECT_TRUE(processEventsUntil([&] { return !view->isVisible(); }));
+}
+
+TEST_F(ControllerTest, ThePositionThePointerComesToRestAtIsAlwaysServed) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);
+  play(testsupport::longClip());
+  hoverSlider(0.1);
+  ASSERT_TRUE(processEventsUntil([&] { return pictureShown(); }));
+  // Two updates within a few milliseconds: the second is where it rests.
+  const QPoint at = QCursor::pos();
+  hint().updateCurPos(12'000'000, at + QPoint(10, 0));
+  hint().updateCurPos(48'000'000, at + QPoint(40, 0));
+  // The key frame at or before 48 s, not the one at 12 s.
+  EXPECT_TRUE(processEventsUntil([&] { return hint().getHintTime() >= 46.9f; }))
+      << hint().getHintTime();
+  EXPECT_LE(hint().getHintTime(), 48.01f);
+}
+
+TEST_F(ControllerTest, ATurnedVideosHoverPictureStandsUpright) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);
+  // Red on the left, blue on the right; the engine shows this file turned a
+  // quarter anticlockwise (270 degrees clockwise): blue on top.
+  const QString plain =
+      testsupport::makeFixture("redblue-long.mp4", {"-f",
+                                                    "lavfi",
+                                                    "-i",
+                                                    "color=c=0xFF0000:size=160x120:rate=10",
+                                                    "-f",
+                                                    "lavfi",
+                                                    "-i",
+                                                    "color=c=0x0000FF:size=160x120:rate=10",
+                                                    "-filter_complex",
+                                                    "[0:v][1:v]hstack",
+                                                    "-t",
+                                                    "6",
+                                                    "-c:v",
+                                                    "libx264",
+                                                    "-preset",
+                                                    "ultrafast",
+                                                    "-g",
+                                                    "10",
+                                                    "-pix_fmt",
+                                                    "yuv420p"});
+  const QString turned = testsupport::makeFixture(
+      "redblue-turned.mp4", {"-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+  play(turned);
+  hoverSlider(0.5);
+  ASSERT_TRUE(processEventsUntil([&] { return pictureShown(); }));
+  thumbnails::ClickedImageView* image = hint().hintView()->imageView();
+  EXPECT_EQ(image->rotation(), 270);
+  EXPECT_GT(image->height(), image->width()) << "a 2:1 picture turned stands tall";
+  const QImage drawn = image->grab().toImage();
+  const QColor top = drawn.pixelColor(drawn.width() / 2, drawn.height() / 4);
+  const QColor bottom = drawn.pixelColor(drawn.width() / 2, drawn.height() * 3 / 4);
+  EXPECT_GT(top.blue(), 200) << top.name().toStdString();
+  EXPECT_LT(top.red(), 60) << top.name().toStdString();
+  EXPECT_GT(bottom.red(), 200) << bottom.name().toStdString();
+  EXPECT_LT(bottom.blue(), 60) << bottom.name().toStdString();
 }
 
 }  // namespace
