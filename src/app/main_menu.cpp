@@ -70,7 +70,14 @@ MainMenu::MainMenu(AppController& app) : app_(app) {
   buildWindow();
   buildHelp();
   contextMenu_ = new QMenu;
+  // The lists of the playing media first, then every menu.
+  controls::TrackListMenus& lists = app_.controlUI().trackMenus();
+  for (QMenu* list : {lists.subtitles(), lists.audio(), lists.video(), lists.chapters()}) {
+    contextMenu_->addMenu(list);
+  }
+  contextMenu_->addSeparator();
   for (QMenu* menu : menus_) contextMenu_->addMenu(menu);
+  connect(&lists, &controls::TrackListMenus::listsChanged, this, &MainMenu::validate);
   connect(contextMenu_, &QMenu::aboutToShow, this, &MainMenu::validate);
   connect(&app_, &AppController::stateChanged, this, &MainMenu::validate);
   validate();
@@ -204,24 +211,16 @@ void MainMenu::buildPlayback() {
   add(playback, "menuSpeedDown", loc("Speed Down"), "[", [speed] { speed(-1); });
   add(playback, "menuSpeedReset", loc("Normal Speed"), "\\", [speed] { speed(0); });
   playback->addSeparator();
-  add(playback, "menuABLPSetStart", loc("Set Loop Start"), "B", [this, &player] {
-    loopStart_ = player.getCurrentTime();
-    app_.showOsd(
-        platform::localizedFormat("%@: %@ ~ %@", loc("A-B Loop"), timeText(loopStart_), QString()));
-  });
-  add(playback, "menuABLPSetReturn", loc("Set Loop Return"), "N", [this, &player] {
-    if (loopStart_ < 0) return;
-    const float back = player.getCurrentTime();
-    if (back <= loopStart_) return;
-    player.startABLoopFrom(loopStart_, back);
-    app_.showOsd(platform::localizedFormat("%@: %@ ~ %@", loc("A-B Loop"), timeText(loopStart_),
-                                           timeText(back)));
-  });
-  add(playback, "menuABLPCancel", loc("Cancel Loop"), "H", [this, &player] {
-    loopStart_ = -1;
-    player.stopABLoop();
-    app_.showOsd(platform::localizedFormat("%@: %@", loc("A-B Loop"), loc("Canceled")));
-  });
+  // The loop's points live in the controller, which draws them on its slider.
+  controls::ControlUIView& controlUI = app_.controlUI();
+  add(playback, "menuABLPSetStart", loc("Set Loop Start"), "B",
+      [&controlUI] { controlUI.setABLoopStart(); });
+  add(playback, "menuABLPSetReturn", loc("Set Loop Return"), "N",
+      [&controlUI] { controlUI.setABLoopReturn(); });
+  add(playback, "menuABLPCancel", loc("Cancel Loop"), "H",
+      [&controlUI] { controlUI.stopABLoop(); });
+  playback->addSeparator();
+  playback->addMenu(controlUI.trackMenus().chapters());
 }
 
 // --- Video -----------------------------------------------------------------------
@@ -292,7 +291,9 @@ void MainMenu::buildVideo() {
       [root] { root()->moveFrameToCenter(); });
   add(video, "menuMirror", loc("Mirror"), "Alt+M", [&player] { player.toggleMirror(); });
   add(video, "menuFlip", loc("Flip"), "Alt+F", [&player] { player.toggleFlip(); });
-  add(video, "menuSwitchVideo", loc("Next Video Track"), "V", [this] { stepTrack(2); });
+  add(video, "menuSwitchVideo", loc("Next Video Track"), "V",
+      [this] { app_.controlUI().trackMenus().stepVideos(); });
+  video->addMenu(app_.controlUI().trackMenus().video());
 }
 
 // --- Audio -----------------------------------------------------------------------
@@ -313,7 +314,9 @@ void MainMenu::buildAudio() {
     const bool muted = player.toggleMute();
     app_.showOsd(muted ? loc("Mute ON") : loc("Mute OFF"));
   });
-  add(audio, "menuSwitchAudio", loc("Next Audio Track"), "A", [this] { stepTrack(1); });
+  add(audio, "menuSwitchAudio", loc("Next Audio Track"), "A",
+      [this] { app_.controlUI().trackMenus().stepAudios(); });
+  audio->addMenu(app_.controlUI().trackMenus().audio());
   audio->addSeparator();
   auto delay = [this, &player, &prefs](int steps) {
     const float d =
@@ -332,7 +335,9 @@ void MainMenu::buildSubtitles() {
   QMenu* subtitles = addMenu(loc("&Subtitles"));
   auto& player = app_.playerController();
   auto& prefs = platform::Preferences::standard();
-  add(subtitles, "menuSwitchSub", loc("Next Subtitle"), "S", [this] { stepTrack(0); });
+  add(subtitles, "menuSwitchSub", loc("Next Subtitle"), "S",
+      [this] { app_.controlUI().trackMenus().stepSubtitles(); });
+  subtitles->addMenu(app_.controlUI().trackMenus().subtitles());
   add(subtitles, "menuAddSubtitle", loc("Add Subtitle File…"), "", [this] {
     const QString path = QFileDialog::getOpenFileName(nullptr, loc("Add Subtitle File"));
     if (!path.isEmpty()) app_.openFiles({path});
@@ -358,41 +363,6 @@ void MainMenu::buildSubtitles() {
 
 // Steps to the next track: 0 subtitles (with "off" after the last), 1 audio,
 // 2 video.
-void MainMenu::stepTrack(int kind) {
-  auto& player = app_.playerController();
-  if (!player.couldAcceptCommand()) return;
-  const engine::MovieInfo& info = player.mediaInfo();
-  const engine::PlayingInfo& playing = info.playingInfo();
-  if (kind == 0) {
-    const int count = static_cast<int>(info.subInfo().size());
-    if (count == 0) return;
-    const int current = playing.currentSubID().value_or(0);  // 1-based, 0 off
-    const int next = current >= count ? 0 : current + 1;
-    player.setSubtitle(next);
-    app_.showOsd(platform::localizedFormat(
-        "Sub: %@", next == 0 ? loc("Disable") : info.subInfo().value(next - 1)));
-    return;
-  }
-  QList<std::int32_t> ids;
-  QStringList titles;
-  if (kind == 1) {
-    for (const engine::AudioInfo& a : info.audioInfo()) ids << a.ID, titles << a.description();
-  } else {
-    for (const engine::VideoInfo& v : info.videoInfo()) ids << v.ID, titles << v.description();
-  }
-  if (ids.isEmpty()) return;
-  const auto current = kind == 1 ? playing.currentAudioID() : playing.currentVideoID();
-  const qsizetype at = current ? ids.indexOf(*current) : -1;
-  const qsizetype next = (at + 1) % ids.size();
-  if (kind == 1) {
-    player.setAudio(ids[next]);
-    app_.showOsd(platform::localizedFormat("Audio %@", titles[next]));
-  } else {
-    player.setVideo(ids[next]);
-    app_.showOsd(platform::localizedFormat("Video %@", titles[next]));
-  }
-}
-
 // --- Window and Help ---------------------------------------------------------------
 
 void MainMenu::buildWindow() {
@@ -430,6 +400,13 @@ void MainMenu::validate() {
       a->setEnabled(app_.canSnapshot());
     } else if (name == "menuFrameStep") {
       a->setEnabled(app_.canFrameStep());
+    } else if (name == "menuSwitchSub") {
+      // More than the separator and "Disable".
+      a->setEnabled(app_.controlUI().trackMenus().subtitles()->actions().size() > 2);
+    } else if (name == "menuSwitchAudio") {
+      a->setEnabled(!app_.controlUI().trackMenus().audio()->isEmpty());
+    } else if (name == "menuSwitchVideo") {
+      a->setEnabled(!app_.controlUI().trackMenus().video()->isEmpty());
     } else if (name == "menuOpenURL") {
       a->setEnabled(app_.canOpenUrl());
     }

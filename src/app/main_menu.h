@@ -57,14 +57,12 @@ class MainMenu : public QObject {
   void buildWindow();
   void buildHelp();
   void fillRecentMenu();
-  void stepTrack(int kind);
 
   AppController& app_;
   QList<QMenu*> menus_;
   QList<QAction*> actions_;
   QMenu* recentMenu_ = nullptr;
   QMenu* contextMenu_ = nullptr;
-  float loopStart_ = -1;  // the A-B loop's start while its return is not set
 };
 
 }  // namespace app

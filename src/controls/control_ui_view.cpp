@@ -41,6 +41,7 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
       panel_(new ControllerPanel(superview)),
       hintTimeLabel_(new QLabel(superview)),
       hintViewController_(new thumbnails::HintViewController(preferences, this)),
+      trackMenus_(new TrackListMenus(this)),
       dispView_(qobject_cast<display::RootLayerView*>(superview)) {
   parameters::registerControlUIViewDefaults(ud_);
   osd_->resetPosition();
@@ -60,6 +61,8 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
   panel_->fillScreenButton->hide();
   panel_->fullScreenButton->hide();
   setPlaybackControlsEnabled(false);
+
+  trackMenus_->setMessage([this](const QString& text) { message(text); });
 
   // The time under the pointer: a picture where one can be had, else text.
   hintViewController_->setSuperView(superview);
@@ -157,6 +160,7 @@ ControlUIView::~ControlUIView() {
 
 void ControlUIView::attach(player::PlayerController* player) {
   playerController_ = player;
+  trackMenus_->setPlayer(player);
   attach(static_cast<const void*>(player));
   // The stored volume is the next playback's.
   setVolume(ud_.floatForKey("volume"));
@@ -198,6 +202,26 @@ void ControlUIView::attach(const void* player) {
           gotSubDelay(value.toDouble());
         } else if (keyPath == "movieInfo.playingInfo.audioDelay") {
           gotAudioDelay(value.toDouble());
+        } else if (playerController_) {
+          // The lists are read from the model the notification speaks for.
+          const engine::MovieInfo& info = playerController_->mediaInfo();
+          if (keyPath == "movieInfo.subInfo") {
+            const int kind = n.userInfo.value(player::kPlayInfoUpdatedChangeDictKey)
+                                 .toMap()
+                                 .value("kind")
+                                 .toInt();
+            trackMenus_->gotSubInfo(info.subInfo(), kind != engine::kChangeInsertion);
+          } else if (keyPath == "movieInfo.audioInfo") {
+            trackMenus_->gotAudioInfo(info.audioInfo());
+          } else if (keyPath == "movieInfo.playingInfo.currentAudioID") {
+            trackMenus_->followCurrentAudio(info.playingInfo().currentAudioID());
+          } else if (keyPath == "movieInfo.videoInfo") {
+            trackMenus_->gotVideoInfo(info.videoInfo());
+          } else if (keyPath == "movieInfo.playingInfo.currentVideoID") {
+            trackMenus_->followCurrentVideo(info.playingInfo().currentVideoID());
+          } else if (keyPath == "movieInfo.chapterInfo") {
+            trackMenus_->gotChapterInfo(info.chapterInfo());
+          }
         }
       }));
 }
@@ -520,6 +544,7 @@ void ControlUIView::playBackWillStop() {
 
 void ControlUIView::playBackStopped() {
   hideHint();
+  trackMenus_->reset();
   panel_->playButton->setChecked(false);
   panel_->elapsedText->clear();
   panel_->alternateText->clear();

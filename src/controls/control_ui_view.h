@@ -16,6 +16,7 @@
 
 #include "controls/controller_panel.h"
 #include "controls/osd_text.h"
+#include "controls/track_list_menus.h"
 #include "display/root_layer_view.h"
 #include "platform/notification_center.h"
 #include "platform/preferences.h"
@@ -49,6 +50,8 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   OsdText* osdText() const { return osd_; }
   ControllerPanel* panel() const { return panel_; }
   thumbnails::HintViewController* hintViewController() const { return hintViewController_; }
+  // The subtitle, audio, video and chapter lists of the playing media.
+  TrackListMenus& trackMenus() const { return *trackMenus_; }
   // The time under the pointer on the time slider, as text, shown when no
   // picture is (audio, a network file, while dragging, previews off).
   QLabel* hintTimeLabel() const { return hintTimeLabel_; }
@@ -151,6 +154,7 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   ControllerPanel* panel_;                              // child of the superview
   QLabel* hintTimeLabel_;                               // child of the superview
   thumbnails::HintViewController* hintViewController_;  // child of this
+  TrackListMenus* trackMenus_;                          // child of this
   bool mediaIsLocal_ = false;
   player::PlayerController* playerController_ = nullptr;
   QPointer<display::RootLayerView> dispView_;

@@ -158,7 +158,9 @@ void CoreController::setAudioDelay(float seconds) {
 }
 
 void CoreController::setAudio(std::int32_t id) {
-  if (mpv_handle* mpv = handle()) setIntProperty(mpv, "aid", id);
+  mpv_handle* mpv = handle();
+  // The model follows, so the track lists and the inspector show the change.
+  if (mpv && setIntProperty(mpv, "aid", id) >= 0) movieInfo_.playingInfo().setCurrentAudioID(id);
 }
 
 void CoreController::setEqualizer(const QList<float>& gains) {
@@ -198,7 +200,10 @@ QList<float> CoreController::audioEqus() const {
 
 void CoreController::setVideo(std::int32_t id) {
   queue_.async([this, id] {
-    if (mpv_handle* mpv = handle()) setIntProperty(mpv, "vid", id);
+    mpv_handle* mpv = handle();
+    if (mpv && setIntProperty(mpv, "vid", id) >= 0) {
+      postToMain([this, id] { movieInfo_.playingInfo().setCurrentVideoID(id); });
+    }
   });
 }
 

@@ -548,3 +548,81 @@ TEST_F(AppControllerTest, WithoutAPictureTheTimeUnderThePointerShowsAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuItemTitle, OneLineMenuSafeAndNotTooLong) {
+  const struct {
+    QString in, want;
+  } rows[] = {
+      {"Commentary", "Commentary"},
+      {"Line one\nline two\r\nthree", "Line one line two three"},
+      {"Rock & Roll", "Rock && Roll"},
+      {QString(100, QLatin1Char('x')), QString(79, QLatin1Char('x')) + QChar(0x2026)},
+      {QString::fromUtf8("עברית ערבית"), QString::fromUtf8("עברית ערבית")},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(controls::menuItemTitle(row.in), row.want) << row.in.toStdString();
+  }
+}
+
+TEST_F(AppControllerTest, TheTrackAndChapterListsFollowThePlaybackAndChooseForIt) {
+  launch();
+  play(copyOf(home_, testsupport::clipWithChaptersAndSubtitles(), "clip.mkv"));
+  player().togglePlayPause();  // the clip is short: choose at leisure
+  ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStatePaused; }));
+  controls::TrackListMenus& lists = app_->controlUI().trackMenus();
+  const engine::PlayingInfo& playing = player().mediaInfo().playingInfo();
+  auto titles = [](const QMenu* menu) {
+    QStringList t;
+    for (const QAction* a : menu->actions()) t << (a->isSeparator() ? "-" : a->text());
+    return t;
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return lists.chapters()->actions().size() == 3; }));
+  EXPECT_EQ(titles(lists.audio()), (QStringList{"1: Main [eng]", "2: Commentary [jpn]"}));
+  EXPECT_EQ(controls::TrackListMenus::checkedItem(lists.audio()), lists.audio()->actions()[0]);
+  EXPECT_EQ(lists.video()->actions().size(), 1);
+  EXPECT_EQ(titles(lists.subtitles()).mid(2), (QStringList{"-", "Disable"}));
+  EXPECT_EQ(lists.subtitles()->actions().size(), 4);
+  EXPECT_TRUE(app_->mainMenu().action("menuSwitchSub")->isEnabled());
+
+  // Choosing from a list: the engine takes it, the check mark and OSD follow.
+  lists.audio()->actions()[1]->trigger();
+  EXPECT_TRUE(processEventsUntil([&] { return playing.currentAudioID() == 2; }));
+  EXPECT_EQ(controls::TrackListMenus::checkedItem(lists.audio()), lists.audio()->actions()[1]);
+  EXPECT_EQ(osdText(), "Audio 2: Commentary [jpn]");
+
+  // The subtitle key cycles the list, "Disable" included, and the engine's
+  // track is the checked one each time.
+  QAction* step = app_->mainMenu().action("menuSwitchSub");
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const QAction* before = controls::TrackListMenus::checkedItem(lists.subtitles());
+    const qint64 from = before ? before->data().toLongLong() : -1;
+    const qint64 want = from + 1 >= 2 ? -1 : from + 1;
+    step->trigger();
+    const QAction* now = controls::TrackListMenus::checkedItem(lists.subtitles());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->data().toLongLong(), want);
+    EXPECT_EQ(playing.currentSubID().value_or(-1), want);
+    EXPECT_EQ(osdText(), "Sub: " + now->text());
+  }
+
+  // A chapter seeks to its start in whole seconds.
+  QAction* last = lists.chapters()->actions()[2];
+  EXPECT_TRUE(last->text().startsWith("End [")) << last->text().toStdString();
+  last->trigger();
+  EXPECT_TRUE(processEventsUntil([&] { return std::abs(playing.currentTime() - 1.0) < 0.15; }))
+      << playing.currentTime();
+  EXPECT_EQ(osdText(), "Chapter: End");
+
+  // Stopped: the lists empty and their commands go grey.
+  player().stop();
+  ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; }));
+  EXPECT_TRUE(lists.audio()->isEmpty());
+  EXPECT_TRUE(lists.chapters()->isEmpty());
+  EXPECT_FALSE(lists.chapters()->menuAction()->isEnabled());
+  EXPECT_FALSE(app_->mainMenu().action("menuSwitchSub")->isEnabled());
+}
+
+}  // namespace
