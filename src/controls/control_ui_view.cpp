@@ -15,6 +15,7 @@
 #include "display/root_layer_view.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/localization.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "player/play_list_controller.h"
 #include "player/playback_notifications.h"
@@ -34,7 +35,8 @@ QString timeString(double seconds) {
 
 }  // namespace
 
-ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferences)
+ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferences,
+                             QDBusConnection systemBus)
     : QObject(superview),
       ud_(preferences),
       osd_(new OsdText(superview, preferences)),
@@ -42,7 +44,8 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
       hintTimeLabel_(new QLabel(superview)),
       hintViewController_(new thumbnails::HintViewController(preferences, this)),
       trackMenus_(new TrackListMenus(this)),
-      dispView_(qobject_cast<display::RootLayerView*>(superview)) {
+      dispView_(qobject_cast<display::RootLayerView*>(superview)),
+      powerSource_(new platform::PowerSourceMonitor(std::move(systemBus), this)) {
   parameters::registerControlUIViewDefaults(ud_);
   osd_->resetPosition();
   superview->installEventFilter(this);
@@ -117,6 +120,9 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
   refreshAutoHideTimer();
   connect(&autoHideTimer_, &QTimer::timeout, this, &ControlUIView::tryToHide);
   placePanel();
+
+  connect(powerSource_, &platform::PowerSourceMonitor::timeRemainingChanged, this,
+          &ControlUIView::powerSourceTimeRemainingChanged);
 }
 
 bool ControlUIView::eventFilter(QObject* watched, QEvent* event) {
@@ -658,6 +664,29 @@ void ControlUIView::gotCachingPercent(double fraction) {
   QWidget* window = osd_->window();
   if (window && !window->isVisible()) window->show();
   message(platform::localizedFormat("Caching: %4.2f%%", fraction * 100));
+}
+
+// --- low-power warning ---
+
+void ControlUIView::powerSourceTimeRemainingChanged(platform::BatteryWarningLevel level,
+                                                    double seconds) {
+  SV_LOG_DEBUG("level is %d with remaining time %f", static_cast<int>(level), seconds);
+  SV_LOG_DEBUG("low power warning: %d", lowPowerWarning_);
+  switch (level) {
+    case platform::BatteryWarningLevel::kNone:
+      lowPowerWarning_ = false;
+      break;
+    case platform::BatteryWarningLevel::kEarly:
+      if (!lowPowerWarning_) {
+        SV_LOG_DEBUG("show low power warning");
+        message(platform::localized("Warning: Low Power"));
+        lowPowerWarning_ = true;
+      }
+      break;
+    case platform::BatteryWarningLevel::kFinal:
+      // Nothing more: the warning of this episode has been shown.
+      break;
+  }
 }
 
 }  // namespace controls

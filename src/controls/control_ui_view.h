@@ -4,10 +4,12 @@
 // OSD line above the video. Every user command runs through here: it calls
 // the player or the window's root view and says what happened on the OSD
 // line. It follows the playback notifications to keep the controls in step,
-// and hides the panel after a while without pointer movement.
+// and hides the panel after a while without pointer movement. It warns once
+// on the OSD line when the battery runs low.
 //
 // Threads: main thread. The preference store must outlive the object.
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,6 +21,7 @@
 #include "controls/track_list_menus.h"
 #include "display/root_layer_view.h"
 #include "platform/notification_center.h"
+#include "platform/power_source_monitor.h"
 #include "platform/preferences.h"
 #include "player/player_hooks.h"
 #include "thumbnails/hint_view_controller.h"
@@ -35,9 +38,12 @@ namespace controls {
 class ControlUIView : public QObject, public player::ControlUIHooks {
   Q_OBJECT
  public:
-  // The OSD line is made as a child of `superview`, the window content.
+  // The OSD line is made as a child of `superview`, the window content. The
+  // battery is watched through UPower on `systemBus` (tests pass a private
+  // bus).
   explicit ControlUIView(QWidget* superview,
-                         platform::Preferences& preferences = platform::Preferences::standard());
+                         platform::Preferences& preferences = platform::Preferences::standard(),
+                         QDBusConnection systemBus = QDBusConnection::systemBus());
   ~ControlUIView() override;
 
   // Follows the playback notifications posted by `player` (the sender of
@@ -129,6 +135,15 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   void gotSubDelay(double seconds);
   void gotAudioDelay(double seconds);
 
+  // --- low-power warning ---
+  // The power source's estimate changed: the early warning shows "Warning:
+  // Low Power" once, until the level has gone back to none; the final
+  // warning adds nothing.
+  void powerSourceTimeRemainingChanged(platform::BatteryWarningLevel level, double seconds);
+  // The warning has been shown in the current low-battery episode.
+  bool lowPowerWarning() const { return lowPowerWarning_; }
+  platform::PowerSourceMonitor* powerSource() const { return powerSource_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -171,6 +186,8 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   double mediaLength_ = 0;
   bool seekable_ = false;
   std::vector<platform::NotificationCenter::ObserverId> observers_;
+  platform::PowerSourceMonitor* powerSource_;  // child of this
+  bool lowPowerWarning_ = false;
 };
 
 }  // namespace controls

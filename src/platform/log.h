@@ -3,8 +3,8 @@
 // file, function and line, and a format (see format.h; "%@" takes a text).
 //
 // Flags: 1 errors, written synchronously (the call returns after the line and
-// every line before it reached the file); 4 information, written
-// asynchronously on the "log" queue in call order. Lines go to the file logger
+// every line before it reached the file); 4 information and 8 debug traces,
+// written asynchronously on the "log" queue in call order. Lines go to the file logger
 // once it is started and to standard error while the console is enabled.
 //
 // Threads: everything here may be called from any thread.
@@ -82,4 +82,7 @@ class Logger {
                          __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
 #define SV_LOG_ERROR(...)                                                                      \
   ::platform::logMessage(false, ::platform::kLogLevelAll, ::platform::kLogFlagError, __FILE__, \
+                         __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
+#define SV_LOG_DEBUG(...)                                                                     \
+  ::platform::logMessage(true, ::platform::kLogLevelAll, ::platform::kLogFlagDebug, __FILE__, \
                          __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
