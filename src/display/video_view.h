@@ -63,6 +63,8 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   float aspectRatio() const { return aspectRatio_; }
   // Pictures of widgets to draw over the video (see VideoSurface), with
   // rectangles in this view's coordinates.
+  // The GL window the video and its overlays are drawn in.
+  VideoSurface* surface() const { return surface_; }
   void setOverlays(std::vector<VideoSurface::Overlay> overlays) {
     surface_->setOverlays(std::move(overlays));
   }

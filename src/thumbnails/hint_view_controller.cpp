@@ -176,6 +176,10 @@ void HintViewController::takeUpdate(std::int64_t timeUs, QPoint pointer) {
   if (!playerController_) return;
   const std::uint32_t id = ++shared_->curReqId;
   std::shared_ptr<Shared> s = shared_;
+  // The key frame is decoded while the debounce runs, so the request that
+  // follows finds it ready. Not while a request waits: it must not be
+  // replaced, or the picture for it would never come.
+  if (!s->reqPending) s->manager.prefetchFrame(timeUs);
   playerController_->core().getCommandQueue().after(kDebounce, [s, id, timeUs, pointer] {
     if (id != s->curReqId) {
       const bool glide = nowMs() - s->lastViewTimeMs >= kMinPictureGapMs && s->previewVisible &&

@@ -11,7 +11,11 @@
 // to rest at is always served. A taken update is decided on the player's
 // command queue 100 ms later: the newest is always requested; an older one
 // only while the pointer glides mostly sideways, a picture is on screen, none
-// is being fetched and the last appeared at least 151 ms ago.
+// is being fetched and the last appeared at least 151 ms ago. Each taken
+// update also has the manager decode its key frame at once without showing
+// it (while no request waits), so the picture is ready when the debounce
+// ends: the worker then decodes along while the pointer glides, one key frame
+// at a time.
 //
 // Threads: main thread, except the 100 ms decision, which runs on the
 // player's command queue and shares only atomics and the manager (whose

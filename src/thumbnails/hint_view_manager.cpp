@@ -62,7 +62,8 @@ class HintViewImpl {
     return true;
   }
 
-  void requestFrame(int64_t timeUs) { requests_.push(timeUs); }
+  void requestFrame(int64_t timeUs) { requests_.push({timeUs, false}); }
+  void prefetchFrame(int64_t timeUs) { requests_.push({timeUs, true}); }
 
   void holdRequests(bool hold) { requests_.setPaused(hold); }
 
@@ -91,10 +92,10 @@ class HintViewImpl {
       return;
     }
     HintFrameCache cache(cacheBytes_);
-    int64_t request = 0;
+    Request request;
     while (requests_.pop(request)) {
-      if (!input.seek(request)) break;
-      const std::shared_ptr<VideoPacketBlock> block = input.readBlock(-1, request);
+      if (!input.seek(request.timeUs)) break;
+      const std::shared_ptr<VideoPacketBlock> block = input.readBlock(-1, request.timeUs);
       const int64_t position = block->position();
       std::unique_ptr<VideoFrame> frame =
           cache.find(position, block->index, block->rotation, block->time);
@@ -103,6 +104,7 @@ class HintViewImpl {
         if (!frame) continue;
         cache.insert(position, *frame);
       }
+      if (request.prefetch) continue;  // kept for the request to come
       std::lock_guard<std::mutex> lock(callbackMutex_);
       if (callback_) callback_(std::move(frame));
     }
@@ -121,7 +123,11 @@ class HintViewImpl {
   bool started_ = false;  // guarded by controlMutex_
 
   std::atomic<bool> canceled_{false};
-  BlockingQueue<int64_t> requests_;  // keepLatest on
+  struct Request {
+    int64_t timeUs = 0;
+    bool prefetch = false;
+  };
+  BlockingQueue<Request> requests_;  // keepLatest on
   std::thread demuxThread_;          // reads and decodes
 };
 
@@ -136,6 +142,7 @@ void HintViewManager::setFrameCallback(FrameCallback callback) {
 }
 bool HintViewManager::start() { return impl_->start(); }
 void HintViewManager::requestFrame(int64_t timeUs) { impl_->requestFrame(timeUs); }
+void HintViewManager::prefetchFrame(int64_t timeUs) { impl_->prefetchFrame(timeUs); }
 void HintViewManager::stop() { impl_->stop(); }
 void HintViewManager::holdRequests(bool hold) { impl_->holdRequests(hold); }
 

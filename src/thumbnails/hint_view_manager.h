@@ -50,6 +50,11 @@ class HintViewManager {
   // Asks for the key frame at or before `timeUs` (from the start of the media).
   void requestFrame(int64_t timeUs);
 
+  // Decodes the key frame at or before `timeUs` into the kept pictures
+  // without calling back, so that a request for it soon after is answered
+  // without a decode. Like a request, it replaces one that is still waiting.
+  void prefetchFrame(int64_t timeUs);
+
   // Ends the worker and drops pending requests; does nothing unless started.
   void stop();
 

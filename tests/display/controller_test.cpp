@@ -431,6 +431,13 @@ TEST_F(ControllerTest, HoveringTheSliderShowsTheKeyFrameAboveItAndAClickOnItSeek
   const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
   EXPECT_LE(onScreen.bottom(), panel().timeSlider->mapToGlobal(QPoint(0, 0)).y());
   EXPECT_TRUE(window_->geometry().contains(onScreen));
+  // The screen shows it over the video: the frame's olive border around the
+  // picture.
+  EXPECT_TRUE(processEventsUntil([&] {
+    const QImage screen =
+        window_->screen()->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), 1).toImage();
+    return screen.pixelColor(screen.width() / 2, 0) == QColor(146, 143, 26);
+  }));
 
   // A click on the picture seeks to the picture's own time; it goes soon after.
   QTest::mouseClick(view->imageView(), Qt::LeftButton);
