@@ -102,11 +102,12 @@ ShortCutManager::ShortCutManager(platform::Preferences& ud, SystemActions system
 
 ShortCutManager::~ShortCutManager() {
   for (const auto id : observers_) platform::NotificationCenter::defaultCenter().removeObserver(id);
-  if (window_ && qApp) qApp->removeEventFilter(this);
+  if (filtering_ && qApp) qApp->removeEventFilter(this);
 }
 
 void ShortCutManager::attachTo(QWidget* window) {
-  if (!window_) qApp->installEventFilter(this);
+  if (!filtering_) qApp->installEventFilter(this);
+  filtering_ = true;
   window_ = window;
 }
 
@@ -235,7 +236,9 @@ bool ShortCutManager::processKeyDown(const QKeyEvent& event) {
 }
 
 bool ShortCutManager::processKeyUp(const QKeyEvent& event) {
-  if (counted(event.modifiers()) != Qt::NoModifier) return false;
+  // The window system sends a release before each auto-repeated press of a
+  // held key; only the real release ends the hold.
+  if (event.isAutoRepeat() || counted(event.modifiers()) != Qt::NoModifier) return false;
   switch (event.key()) {
     case Qt::Key_Up:
       lastSeekU_ = 0;

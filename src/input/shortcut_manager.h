@@ -136,7 +136,8 @@ class ShortCutManager : public QObject {
   // Carries out a key-down; true when it was consumed (a consumed key may do
   // nothing, like a held arrow within its period).
   bool processKeyDown(const QKeyEvent& event);
-  // Always false; a plain arrow's release lets its next press act at once.
+  // Always false; a plain arrow's release lets its next press act at once
+  // (the releases between auto-repeated presses do not count).
   bool processKeyUp(const QKeyEvent& event);
 
   void mediaKeyPressed(const platform::Notification& notification);
@@ -188,6 +189,7 @@ class ShortCutManager : public QObject {
   KeyEquivalentTarget* controlUIKeys_ = nullptr;
 
   QPointer<QWidget> window_;
+  bool filtering_ = false;  // installed as the application's event filter
   std::vector<platform::NotificationCenter::ObserverId> observers_;
 };
 
