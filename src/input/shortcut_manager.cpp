@@ -92,6 +92,25 @@ ShortCutManager::ShortCutManager(platform::Preferences& ud, SystemActions system
   seekStepTimeB_ = ud_.floatForKey("SeekStepTimeB");
   seekStepPeriod_ = ud_.floatForKey("KBSeekStepPeriod");
 
+  if (ud_.boolForKey("SupportAppleRemote")) {
+    appleRemoteControl_ = std::make_unique<platform::LircRemote>();
+    connect(appleRemoteControl_.get(), &platform::LircRemote::buttonEvent, this,
+            [this](std::int32_t button, bool pressed) {
+              hidRemoteButton(button, pressed, appleRemoteControl_->lastSeenModel());
+            });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      connect(gui, &QGuiApplication::applicationStateChanged, this,
+              [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                  applicationWillBecomeActive();
+                } else {
+                  applicationWillResignActive();
+                }
+              });
+      if (gui->applicationState() == Qt::ApplicationActive) applicationWillBecomeActive();
+    }
+  }
+
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : {kMediaKeyPlayPauseNotification, kMediaKeyForwardNotification,
                            kMediaKeyBackwardNotification}) {
@@ -101,6 +120,7 @@ ShortCutManager::ShortCutManager(platform::Preferences& ud, SystemActions system
 }
 
 ShortCutManager::~ShortCutManager() {
+  if (appleRemoteControl_) appleRemoteControl_->stopRemoteControl();
   for (const auto id : observers_) platform::NotificationCenter::defaultCenter().removeObserver(id);
   if (filtering_ && qApp) qApp->removeEventFilter(this);
 }
@@ -109,6 +129,18 @@ void ShortCutManager::attachTo(QWidget* window) {
   if (!filtering_) qApp->installEventFilter(this);
   filtering_ = true;
   window_ = window;
+}
+
+void ShortCutManager::applicationWillBecomeActive() {
+  if (appleRemoteControl_ && !appleRemoteControl_->isStarted()) {
+    appleRemoteControl_->startRemoteControl();
+  }
+}
+
+void ShortCutManager::applicationWillResignActive() {
+  if (appleRemoteControl_ && appleRemoteControl_->isStarted()) {
+    appleRemoteControl_->stopRemoteControl();
+  }
 }
 
 bool ShortCutManager::eventFilter(QObject* watched, QEvent* event) {

@@ -46,6 +46,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/lirc_remote.h"
 #include "platform/notification_center.h"
 #include "platform/preferences.h"
 
@@ -112,7 +113,9 @@ class ShortCutManager : public QObject {
   // Registers the manager's preference defaults (once per process).
   static void initialize(platform::Preferences& ud);
 
-  // Reads the seek steps and the period once; observes the media keys.
+  // Reads the seek steps and the period once; observes the media keys; with
+  // "SupportAppleRemote" on, listens to the remote control (LIRC) while the
+  // application is active.
   explicit ShortCutManager(platform::Preferences& ud = platform::Preferences::standard(),
                            SystemActions system = defaultSystemActions());
   ~ShortCutManager() override;
@@ -141,6 +144,13 @@ class ShortCutManager : public QObject {
   bool processKeyUp(const QKeyEvent& event);
 
   void mediaKeyPressed(const platform::Notification& notification);
+
+  // The application became active: the remote listener starts unless it
+  // runs; it resigned: the listener stops.
+  void applicationWillBecomeActive();
+  void applicationWillResignActive();
+  // The remote listener; null unless "SupportAppleRemote" was on.
+  platform::LircRemote* appleRemoteControl() const { return appleRemoteControl_.get(); }
 
   // A remote button pressed or released, as the remote listener reports it.
   void hidRemoteButton(std::int32_t button, bool pressed, int lastSeenModel = 0);
@@ -172,6 +182,7 @@ class ShortCutManager : public QObject {
 
   platform::Preferences& ud_;
   SystemActions system_;
+  std::unique_ptr<platform::LircRemote> appleRemoteControl_;
 
   bool repeatEntered_ = false;
   bool repeatCanceled_ = false;

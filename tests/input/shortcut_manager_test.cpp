@@ -8,7 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -408,6 +411,54 @@ TEST_F(ShortCutManagerTest, AHeldRemoteArrowRepeatsSpeedsUpAndStopsAtTheRelease)
   QTest::qWait(600);
   EXPECT_EQ(shortcuts_->repeatCounter(), repeats);
   EXPECT_NEAR(position(), 34, 0.05);
+}
+
+// The remote through LIRC: a fake lircd on a socket of the test writes the
+// button lines a real one would; a short press and a held button reach their
+// commands, and the listener lets go when the application resigns active.
+TEST_F(ShortCutManagerTest, RemoteButtonsArriveFromLirc) {
+  QTemporaryDir dir;
+  QLocalServer lircd;
+  const QString socket = dir.filePath("lircd.sock");
+  ASSERT_TRUE(lircd.listen(socket)) << lircd.errorString().toStdString();
+  const QByteArray previousSocket = qgetenv("LIRC_SOCKET_PATH");
+  qputenv("LIRC_SOCKET_PATH", socket.toUtf8());
+  prefs_->setValue("SupportAppleRemote", true);
+  openWindow();
+  qputenv("LIRC_SOCKET_PATH", previousSocket);
+  playPausedAt(30);
+  ASSERT_TRUE(shortcuts_->appleRemoteControl());
+  shortcuts_->applicationWillBecomeActive();
+  ASSERT_TRUE(shortcuts_->appleRemoteControl()->isStarted());
+  ASSERT_TRUE(processEventsUntil([&] { return lircd.hasPendingConnections(); }));
+  QLocalSocket* client = lircd.nextPendingConnection();
+  auto send = [&](int repeat, const char* button) {
+    client->write(QStringLiteral("000000000000a1b2 %1 %2 remote\n")
+                      .arg(repeat, 2, 16, QLatin1Char('0'))
+                      .arg(QLatin1String(button))
+                      .toLatin1());
+    client->flush();
+  };
+
+  // A short press of Left: one seek back.
+  send(0, "KEY_LEFT");
+  EXPECT_TRUE(positionBecomes(20)) << position();
+  // Menu held for 0.8 s (a line every 0.1 s, as lircd repeats): the held
+  // variant once, which asks the menu for Shift+F.
+  for (int repeat = 0; repeat < 8; ++repeat) {
+    send(repeat, "KEY_MENU");
+    QTest::qWait(100);
+  }
+  EXPECT_TRUE(processEventsUntil([&] { return !menu_.keys.isEmpty(); }));
+  EXPECT_EQ(menu_.keys, QStringList{"Shift+F"});
+  // Buttons the player has no use for are ignored.
+  send(0, "KEY_VOLUMEUP");
+  EXPECT_TRUE(positionBecomes(20)) << position();
+
+  shortcuts_->applicationWillResignActive();
+  EXPECT_FALSE(shortcuts_->appleRemoteControl()->isStarted());
+  shortcuts_->applicationWillBecomeActive();
+  EXPECT_TRUE(shortcuts_->appleRemoteControl()->isStarted());
 }
 
 // The remote's volume buttons step the desktop's volume, and Center held puts
