@@ -28,6 +28,7 @@
 #include "app/trash_sound.h"
 #include "controls/control_ui_view.h"
 #include "display/player_window.h"
+#include "input/shortcut_manager.h"
 #include "platform/alert.h"
 #include "platform/file_names.h"
 #include "platform/file_problem.h"
@@ -106,6 +107,23 @@ Presenters& presenters() {
 
 }  // namespace
 
+namespace {
+
+// The on-screen controller's own key equivalent: the space bar plays and
+// pauses.
+class ControllerKeys : public input::KeyEquivalentTarget {
+ public:
+  explicit ControllerKeys(controls::ControlUIView& controlUI) : controlUI_(controlUI) {}
+  bool performKeyEquivalent(const QKeySequence& key) override {
+    return key == QKeySequence(Qt::Key_Space) && controlUI_.togglePlayPause();
+  }
+
+ private:
+  controls::ControlUIView& controlUI_;
+};
+
+}  // namespace
+
 AppController* AppController::sharedAppController() { return sharedInstance; }
 
 AppController::AppController(QTextStream& out, QTextStream& err, AppOptions options,
@@ -144,6 +162,7 @@ AppController::AppController(QTextStream& out, QTextStream& err, AppOptions opti
   menu_->validate();  // the URL panel is there now
   startWindow_->contentLayout()->setMenuBar(menu_->makeMenuBar(startWindow_.get()));
   menu_->attachTo(window_.get());
+  wireShortCuts();
   connect(startWindow_.get(), &DraggedWindow::filesDropped, this, [this](const QStringList& paths) {
     loadFiles({paths.begin(), paths.end()}, true);
   });
@@ -185,6 +204,8 @@ AppController::~AppController() {
   unwirePlayer();
   player::PlayListController::sharedPlayListController().setPlayerController(nullptr);
   printer_.reset();
+  shortcuts_.reset();
+  controlUIKeys_.reset();
   services_.reset();
   menu_.reset();
   startWindow_.reset();
@@ -193,6 +214,17 @@ AppController::~AppController() {
   window_.reset();
   platform::setAlertPresenter(nullptr);
   if (sharedInstance == this) sharedInstance = nullptr;
+}
+
+void AppController::wireShortCuts() {
+  controlUIKeys_ = std::make_unique<ControllerKeys>(*controlUI_);
+  shortcuts_ = std::make_unique<input::ShortCutManager>(ud_);
+  shortcuts_->setPlayerController(player_.get());
+  shortcuts_->setControlUI(controlUI_.get());
+  shortcuts_->setDispView(window_->rootView());
+  shortcuts_->setMainMenu(menu_.get());
+  shortcuts_->setControlUIKeys(controlUIKeys_.get());
+  shortcuts_->attachTo(window_.get());
 }
 
 void AppController::wirePlayer() {

@@ -27,6 +27,10 @@ class QFileDialog;
 namespace controls {
 class ControlUIView;
 }
+namespace input {
+class KeyEquivalentTarget;
+class ShortCutManager;
+}  // namespace input
 namespace display {
 class PlayerWindow;
 class RootLayerView;
@@ -148,6 +152,7 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   display::RootLayerView* getDisplayViewRoot() const;
   DraggedWindow& startWindow() { return *startWindow_; }
   MainMenu& mainMenu() { return *menu_; }
+  input::ShortCutManager& shortCutManager() { return *shortcuts_; }
   AppServices& services() { return *services_; }
   // The terminal the program was started from.
   QTextStream& terminal() { return out_; }
@@ -175,6 +180,8 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
 
  private:
   void wirePlayer();
+  // The shortcut manager takes the player window's keys before the menus.
+  void wireShortCuts();
   void unwirePlayer();
   void finishQuit();
   void startScreenshots();
@@ -191,6 +198,10 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   std::unique_ptr<controls::ControlUIView> controlUI_;
   std::unique_ptr<DraggedWindow> startWindow_;
   std::unique_ptr<MainMenu> menu_;
+  // The player window's first stop for keys, and the controller's own key
+  // equivalents it delivers (the remote's play button).
+  std::unique_ptr<input::KeyEquivalentTarget> controlUIKeys_;
+  std::unique_ptr<input::ShortCutManager> shortcuts_;
   std::unique_ptr<AppServices> services_;
   std::unique_ptr<PlaybackPrinter> printer_;
   std::vector<platform::NotificationCenter::ObserverId> observers_;

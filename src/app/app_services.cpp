@@ -85,19 +85,9 @@ AppServices::AppServices(AppController& app, platform::SingleInstance* instance)
   inspector_ = std::make_unique<inspector::InspectorController>(player);
   addMenuCommands();
 
+  // The media keys (PlayPause, Next, Previous) are posted as notifications
+  // that the shortcut manager answers.
   MprisBridge::Actions actions;
-  actions.togglePlayPause = [this] {
-    if (!app_.controlUI().togglePlayPause()) app_.playerController().togglePlayPause();
-  };
-  // The media keys run the menu's episode commands, as their keys would.
-  actions.nextEpisode = [this] {
-    if (QAction* next = app_.mainMenu().action(QStringLiteral("menuNextEpisode"))) next->trigger();
-  };
-  actions.previousEpisode = [this] {
-    if (QAction* previous = app_.mainMenu().action(QStringLiteral("menuPrevEpisode"))) {
-      previous->trigger();
-    }
-  };
   actions.open = [this](const QString& uri) {
     const QUrl url(uri);
     const QString item = url.isLocalFile() ? platform::localPathOf(url) : uri;

@@ -128,6 +128,17 @@ QMenuBar* MainMenu::makeMenuBar(QWidget* window) {
   return bar;
 }
 
+bool MainMenu::performKeyEquivalent(const QKeySequence& key) {
+  validate();
+  for (QAction* a : actions_) {
+    if (a->shortcut() == key && a->isEnabled()) {
+      a->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
 void MainMenu::attachTo(QWidget* window) {
   window->addActions(actions_);
   window->installEventFilter(new ContextMenuFilter(contextMenu_, window));
@@ -193,11 +204,13 @@ void MainMenu::buildPlayback() {
       [] { player::PlayListController::sharedPlayListController().playPrevious(nullptr); });
   playback->addSeparator();
   add(playback, "menuFrameStep", loc("Step One Frame"), "", [this] { app_.frameStep(); });
-  add(playback, "menuJumpForward", loc("Jump Forward"), "Right", [this, &player, &prefs] {
+  // The arrow keys belong to the shortcut manager, which seeks by them
+  // (with its limits on a held key): these items have no keys of their own.
+  add(playback, "menuJumpForward", loc("Jump Forward"), "", [this, &player, &prefs] {
     const float t = player.changeTimeBy(prefs.floatForKey("SeekStepTimeR"));
     if (t >= 0) app_.showOsd(timeText(t));
   });
-  add(playback, "menuJumpBackward", loc("Jump Backward"), "Left", [this, &player, &prefs] {
+  add(playback, "menuJumpBackward", loc("Jump Backward"), "", [this, &player, &prefs] {
     const float t = player.changeTimeBy(prefs.floatForKey("SeekStepTimeL"));
     if (t >= 0) app_.showOsd(timeText(t));
   });

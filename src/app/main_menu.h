@@ -12,6 +12,8 @@
 #include <QString>
 #include <functional>
 
+#include "input/shortcut_manager.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -21,7 +23,7 @@ namespace app {
 
 class AppController;
 
-class MainMenu : public QObject {
+class MainMenu : public QObject, public input::KeyEquivalentTarget {
   Q_OBJECT
  public:
   explicit MainMenu(AppController& app);
@@ -44,6 +46,10 @@ class MainMenu : public QObject {
   // Enables each command by the state of the player (after every change and
   // before a menu shows).
   void validate();
+  // Runs the enabled command whose key is `key`, as if the key were pressed
+  // (the shortcut manager's media keys and remote buttons). False when no
+  // enabled command has that key.
+  bool performKeyEquivalent(const QKeySequence& key) override;
 
  private:
   QMenu* addMenu(const QString& title);

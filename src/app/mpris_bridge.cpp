@@ -55,7 +55,7 @@ MprisBridge::MprisBridge(player::PlayerController& player, Actions actions, QDBu
   }
   observers_.push_back(center.addObserver(player::kRemoteMediaInfoNotification, nullptr,
                                           [this](const platform::Notification&) { refresh(); }));
-  // The media keys, until the keyboard shortcuts observe them.
+  // The media keys, for a bridge given their actions.
   const std::pair<const char*, std::function<void()>*> keys[] = {
       {kMediaKeyPlayPauseNotification, &actions_.togglePlayPause},
       {kMediaKeyForwardNotification, &actions_.nextEpisode},

@@ -3,8 +3,9 @@
 // controller and its media model, calls turned into player commands. The
 // desktop's media keys arrive as PlayPause, Next and Previous and are posted
 // as "ZelMediaKeyPlayPause", "ZelMediaKeyForward" and "ZelMediaKeyBackward",
-// which the application turns into play/pause and the next and previous
-// episode.
+// which the application's shortcut manager turns into play/pause and the next
+// and previous episode. A bridge given actions for them runs those too (a
+// player without the shortcut manager).
 //
 // Threads: main thread.
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "input/shortcut_manager.h"
 #include "platform/mpris_service.h"
 #include "platform/notification_center.h"
 
@@ -23,14 +25,15 @@ class PlayerController;
 
 namespace app {
 
-inline constexpr const char* kMediaKeyPlayPauseNotification = "ZelMediaKeyPlayPause";
-inline constexpr const char* kMediaKeyForwardNotification = "ZelMediaKeyForward";
-inline constexpr const char* kMediaKeyBackwardNotification = "ZelMediaKeyBackward";
+using input::kMediaKeyBackwardNotification;
+using input::kMediaKeyForwardNotification;
+using input::kMediaKeyPlayPauseNotification;
 
 class MprisBridge : public platform::MprisPlayer {
  public:
   // What the application does for the calls that are not the player's own.
   struct Actions {
+    // The media keys, when nothing else answers their notifications.
     std::function<void()> togglePlayPause;  // the controller's play/pause
     std::function<void()> nextEpisode;
     std::function<void()> previousEpisode;

@@ -34,6 +34,7 @@
 #include "controls/control_ui_view.h"
 #include "display/player_window.h"
 #include "display/root_layer_view.h"
+#include "input/shortcut_manager.h"
 #include "inspector/inspector_controller.h"
 #include "network/open_url_controller.h"
 #include "network/open_url_windows.h"
@@ -390,6 +391,47 @@ TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighb
   app_->playerWindow().activateWindow();
   ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isActiveWindow(); }));
   QTest::keyClick(&app_->playerWindow(), Qt::Key_Comma);
+  ASSERT_TRUE(processEventsUntil([&] { return playingPath() == e1 && playing(); }, 20s))
+      << playingPath().toStdString();
+}
+
+TEST_F(AppControllerTest, TheArrowAndMediaKeysReachThePlayerOnceEach) {
+  prefs_->setValue("SeekStepTimeL", -2.0);
+  launch();
+  const QString e1 = copyOf(home_, testsupport::episodeClip(), "Show 01.mkv");
+  const QString e2 = copyOf(home_, testsupport::episodeClip(), "Show 02.mkv");
+  play(e1);
+  player().togglePlayPause();
+  ASSERT_EQ(player().playerState(), engine::kStatePaused);
+  player().seekTo(6, 2);
+  auto position = [&] { return static_cast<double>(player().getCurrentTime()); };
+  ASSERT_TRUE(processEventsUntil([&] { return std::abs(position() - 6) < 0.05; }));
+  app_->playerWindow().activateWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isActiveWindow(); }));
+
+  // Left is the shortcut manager's alone: one step back, not two.
+  QTest::keyClick(&app_->playerWindow(), Qt::Key_Left);
+  EXPECT_TRUE(processEventsUntil([&] { return std::abs(position() - 4) < 0.05; })) << position();
+  // Control (the Super key) with Up: faster by "SpeedStepIncre".
+  QTest::keyClick(&app_->playerWindow(), Qt::Key_Up, Qt::MetaModifier);
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return std::abs(player().mediaInfo().playingInfo().speed() - 1.1) < 1e-3; }));
+  // A key the manager leaves alone still reaches the menus: "]" speeds up.
+  QTest::keyClick(&app_->playerWindow(), Qt::Key_BracketRight);
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return std::abs(player().mediaInfo().playingInfo().speed() - 1.2) < 1e-3; }));
+
+  // The media keys, as MPRIS posts them: each toggles once.
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.post(input::kMediaKeyPlayPauseNotification);
+  EXPECT_TRUE(playing());
+  center.post(input::kMediaKeyPlayPauseNotification);
+  EXPECT_EQ(player().playerState(), engine::kStatePaused);
+  auto playingPath = [&] { return player().getMediaPath().value_or(QString()); };
+  center.post(input::kMediaKeyForwardNotification);
+  ASSERT_TRUE(processEventsUntil([&] { return playingPath() == e2 && playing(); }, 20s))
+      << playingPath().toStdString();
+  center.post(input::kMediaKeyBackwardNotification);
   ASSERT_TRUE(processEventsUntil([&] { return playingPath() == e1 && playing(); }, 20s))
       << playingPath().toStdString();
 }
