@@ -44,6 +44,12 @@ std::optional<std::string> localMediaPath(const player::PlayerController& player
   return platform::encodeFileName(path).toStdString();
 }
 
+// The playing media has a picture (a sound file has none; nor has a file
+// whose tracks are not known yet).
+bool hasPicture(player::PlayerController& player) {
+  return !player.isAudioOnly() && !player.mediaInfo().videoInfo().isEmpty();
+}
+
 }  // namespace
 
 PreviewController::PreviewController(player::PlayerController& player,
@@ -60,7 +66,7 @@ PreviewController::~PreviewController() {
 
 bool PreviewController::canShowPreview() const {
   if (playerController_.playerState() == engine::kStateStopped) return false;
-  if (playerController_.isAudioOnly()) return false;
+  if (!hasPicture(playerController_)) return false;
   const std::optional<QUrl> url = playerController_.lastPlayedPath();
   return url && url->isLocalFile() && platform::isLocalPath(platform::localPathOf(*url));
 }
@@ -90,7 +96,7 @@ bool PreviewController::eventFilter(QObject* watched, QEvent* event) {
 
 void PreviewController::showPreviewWnd() {
   // 1. No pictures in a sound file.
-  if (playerController_.isAudioOnly()) return;
+  if (!hasPicture(playerController_)) return;
   loadWindow();
   // 2. A second time closes.
   if (isVisible()) {
