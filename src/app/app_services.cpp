@@ -23,6 +23,7 @@
 #include "platform/single_instance.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
+#include "thumbnails/preview_controller.h"
 
 namespace app {
 
@@ -83,6 +84,15 @@ AppServices::AppServices(AppController& app, platform::SingleInstance* instance)
   tuner_ = std::make_unique<adjust::VideoTunerController>(player, prefs);
   tuner_->awakeFromNib();
   inspector_ = std::make_unique<inspector::InspectorController>(player);
+  preview_ = std::make_unique<thumbnails::PreviewController>(player, prefs);
+  preview_->setControlUI(&app.controlUI());
+  preview_->setPlayerWindow(&app.playerWindow());
+  preview_->setHideOtherPanels([this] {
+    equalizer_->autoHide();
+    tuner_->autoHide();
+    inspector_->autoHide();
+  });
+  app.controlUI().setPreviewController(preview_.get());
   addMenuCommands();
 
   // The media keys (PlayPause, Next, Previous) are posted as notifications
@@ -144,13 +154,19 @@ void AppServices::addMenuCommands() {
                   [this] { equalizer_->showUI(); });
   menu.addCommand(kWindowMenu, "menuInspector", platform::localized("Inspector"), "Ctrl+I",
                   [this] { inspector_->toggleUI(); });
+  // The preview sheet of the whole file: only for a local file with a picture
+  // that plays or is paused.
+  QAction* preview =
+      menu.addCommand(kVideoMenu, "menuShowPreviewWnd", platform::localized("Preview Sheet"), "P",
+                      [this] { preview_->showPreviewWnd(); });
+  if (preview) {
+    auto enable = [this, preview] { preview->setEnabled(preview_->canShowPreview()); };
+    enable();
+    QObject::connect(&app_, &AppController::stateChanged, preview_.get(), enable);
+  }
 }
 
-void AppServices::hideAllPanels() {
-  equalizer_->autoHide();
-  tuner_->autoHide();
-  inspector_->autoHide();
-}
+void AppServices::hideAllPanels() { preview_->hideAllPanels(); }
 
 void AppServices::openAddress(const QString& address) { url_->openAddress(address); }
 

@@ -26,6 +26,9 @@ class OpenURLController;
 namespace platform {
 class SingleInstance;
 }
+namespace thumbnails {
+class PreviewController;
+}
 
 namespace app {
 
@@ -54,7 +57,8 @@ class AppServices {
   bool outputIsDigital() const;
   // Before the bookmarks are written at quit; the instance's name goes.
   void applicationWillTerminate();
-  // Hides the floating panels (another panel takes the screen).
+  // Hides the floating panels and the preview sheet (another panel takes
+  // the screen, or playback stopped); playback the sheet paused stays paused.
   void hideAllPanels();
 
   network::OpenURLController& urlController() { return *url_; }
@@ -62,6 +66,7 @@ class AppServices {
   adjust::VideoTunerController& videoTuner() { return *tuner_; }
   inspector::InspectorController& inspector() { return *inspector_; }
   MprisBridge& mpris() { return *mpris_; }
+  thumbnails::PreviewController& previewController() { return *preview_; }
 
  private:
   class InstanceRequests;
@@ -73,6 +78,7 @@ class AppServices {
   std::unique_ptr<adjust::EqualizerController> equalizer_;
   std::unique_ptr<adjust::VideoTunerController> tuner_;
   std::unique_ptr<inspector::InspectorController> inspector_;
+  std::unique_ptr<thumbnails::PreviewController> preview_;
   std::unique_ptr<MprisBridge> mpris_;
   std::unique_ptr<ScriptControls> scriptControls_;
   std::unique_ptr<ScriptCommands> scriptCommands_;

@@ -25,6 +25,7 @@
 #include "platform/write_all.h"
 #include "thumbnails/diagnostics.h"
 #include "thumbnails/frame_listener.h"
+#include "thumbnails/sheet_grid.h"
 #include "thumbnails/thumbnail_retriever.h"
 #include "thumbnails/video_probe.h"
 
@@ -130,14 +131,6 @@ QString timeText(int64_t timeUs) {
 
 bool isQuarterTurn(int rotation) { return rotation == 90 || rotation == 270; }
 
-struct Layout {
-  int columns = 0;
-  int rows = 0;
-  int cellWidth = 0;  // as displayed (after rotation)
-  int cellHeight = 0;
-  QSize canvas;
-};
-
 // A cell is at most this many times as high as it is wide: a picture with an
 // extreme sample aspect ratio (1/100) would otherwise ask for a sheet of
 // gigabytes.
@@ -145,8 +138,11 @@ constexpr int kMaxCellHeightPerWidth = 4;
 // The largest sheet drawn, in pixels (4 bytes each).
 constexpr qint64 kMaxSheetPixels = qint64(128) << 20;
 
-Layout layoutFor(const Options& options, int count, const thumbnails::VideoProbe& probe) {
-  Layout layout;
+// The cells as displayed (turned for a quarter-turn rotation), on the
+// preview sheet's grid geometry.
+thumbnails::SheetGrid layoutFor(const Options& options, int count,
+                                const thumbnails::VideoProbe& probe) {
+  thumbnails::SheetGrid layout;
   double aspect = probe.displayAspect > 0 ? probe.displayAspect : 16.0 / 9.0;
   if (isQuarterTurn(probe.rotation)) aspect = 1 / aspect;
   layout.columns = std::min(options.columns, count);
@@ -155,18 +151,18 @@ Layout layoutFor(const Options& options, int count, const thumbnails::VideoProbe
   const double height =
       std::min(double(options.width) * kMaxCellHeightPerWidth, double(options.width) / aspect);
   layout.cellHeight = std::max(1, static_cast<int>(height));
-  layout.canvas = QSize(layout.columns * (layout.cellWidth + kBorder) + kBorder,
-                        layout.rows * (layout.cellHeight + kBorder) + kBorder);
+  layout.border = kBorder;
   return layout;
 }
 
-void drawCell(QPainter& painter, const Layout& layout, int place,
+QSize canvasOf(const thumbnails::SheetGrid& layout) {
+  return {layout.contentWidth(), layout.contentHeight()};
+}
+
+void drawCell(QPainter& painter, const thumbnails::SheetGrid& layout, int place,
               const thumbnails::VideoFrame& frame) {
-  const int column = place % layout.columns;
-  const int row = place / layout.columns;
-  const QRect cell(kBorder + column * (layout.cellWidth + kBorder),
-                   kBorder + row * (layout.cellHeight + kBorder), layout.cellWidth,
-                   layout.cellHeight);
+  const thumbnails::SheetPoint origin = layout.cellOrigin(place);
+  const QRect cell(origin.x, origin.y, layout.cellWidth, layout.cellHeight);
   // The frame's pixels are wrapped, not copied; alpha is ignored.
   QImage picture(frame.pixels(), frame.width(), frame.height(), frame.bytesPerLine(),
                  QImage::Format_RGBX8888);
@@ -180,8 +176,8 @@ void drawCell(QPainter& painter, const Layout& layout, int place,
   const QFontMetrics metrics(painter.font());
   const int labelWidth = metrics.horizontalAdvance(text) + 4;
   const int labelHeight = metrics.height();
-  const QRect label(cell.x() + cell.width() - labelWidth - 3,
-                    cell.y() + cell.height() - labelHeight - 3, labelWidth, labelHeight);
+  const thumbnails::SheetPoint corner = layout.timeLabelOrigin(place, labelWidth, labelHeight);
+  const QRect label(corner.x, corner.y, labelWidth, labelHeight);
   painter.fillRect(label, kLabelBackground);
   painter.setPen(Qt::white);
   painter.drawText(label, Qt::AlignCenter, text);
@@ -300,9 +296,9 @@ int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err)
     err << "solvimedia: no video picture can be read from " << options.file << '\n';
     return 1;
   }
-  const Layout asked = layoutFor(options, options.count, *probe);
-  if (qint64(asked.canvas.width()) * asked.canvas.height() > kMaxSheetPixels) {
-    err << "solvimedia: a sheet of " << asked.canvas.width() << " x " << asked.canvas.height()
+  const thumbnails::SheetGrid asked = layoutFor(options, options.count, *probe);
+  if (qint64(asked.contentWidth()) * asked.contentHeight() > kMaxSheetPixels) {
+    err << "solvimedia: a sheet of " << asked.contentWidth() << " x " << asked.contentHeight()
         << " pixels is too large: ask for fewer or narrower cells\n";
     return 1;
   }
@@ -310,17 +306,15 @@ int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err)
   SheetListener listener;
   int repeated = 0;
   {
-    thumbnails::ThumbnailRetriever retriever;
-    retriever.setPath(path);
+    // As many targets as asked for, however the cells are laid out.
+    thumbnails::SheetGrid batch = asked;
+    batch.columns = options.count;
+    batch.rows = 1;
     // The decoders produce the stored orientation; the cells show it turned.
-    if (isQuarterTurn(probe->rotation)) {
-      retriever.setSize(asked.cellHeight, asked.cellWidth);
-    } else {
-      retriever.setSize(asked.cellWidth, asked.cellHeight);
-    }
-    retriever.setCount(options.count);
-    retriever.setFrameListener(&listener);
-    if (!retriever.start()) return 1;
+    const std::unique_ptr<thumbnails::ThumbnailRetriever> started =
+        thumbnails::startSheetRetriever(path, batch, 1.0, probe->rotation, &listener);
+    if (!started) return 1;
+    thumbnails::ThumbnailRetriever& retriever = *started;
     retriever.waitUntilDone();
     retriever.stop();
     repeated = retriever.repeatedTargets();
@@ -335,12 +329,12 @@ int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err)
   std::sort(frames.begin(), frames.end(),
             [](const auto& a, const auto& b) { return a->index < b->index; });
   const int count = static_cast<int>(frames.size());
-  const Layout layout = layoutFor(options, count, *probe);
+  const thumbnails::SheetGrid layout = layoutFor(options, count, *probe);
 
-  QImage sheet(layout.canvas, QImage::Format_RGB32);
+  QImage sheet(canvasOf(layout), QImage::Format_RGB32);
   if (sheet.isNull()) {
-    err << "solvimedia: cannot allocate a sheet of " << layout.canvas.width() << " x "
-        << layout.canvas.height() << " pixels\n";
+    err << "solvimedia: cannot allocate a sheet of " << layout.contentWidth() << " x "
+        << layout.contentHeight() << " pixels\n";
     return 1;
   }
   sheet.fill(kBackground);

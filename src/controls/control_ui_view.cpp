@@ -561,6 +561,7 @@ void ControlUIView::playBackStopped() {
   setPlaybackControlsEnabled(false);
   panel_->playButton->setEnabled(true);  // plays the last file again
   abStartMs_ = abReturnMs_ = kNoPoint;
+  if (previewController_) previewController_->hideAllPanels();
 }
 
 // --- A-B loop ---

@@ -25,6 +25,7 @@
 #include "platform/preferences.h"
 #include "player/player_hooks.h"
 #include "thumbnails/hint_view_controller.h"
+#include "thumbnails/preview_controller.h"
 
 class QLabel;
 class QWidget;
@@ -56,6 +57,11 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   OsdText* osdText() const { return osd_; }
   ControllerPanel* panel() const { return panel_; }
   thumbnails::HintViewController* hintViewController() const { return hintViewController_; }
+  // The preview sheet, hidden with the other panels when playback stops.
+  void setPreviewController(thumbnails::PreviewController* preview) {
+    previewController_ = preview;
+  }
+  thumbnails::PreviewController* previewController() const { return previewController_; }
   // The subtitle, audio, video and chapter lists of the playing media.
   TrackListMenus& trackMenus() const { return *trackMenus_; }
   // The time under the pointer on the time slider, as text, shown when no
@@ -170,6 +176,7 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   QLabel* hintTimeLabel_;                               // child of the superview
   thumbnails::HintViewController* hintViewController_;  // child of this
   TrackListMenus* trackMenus_;                          // child of this
+  QPointer<thumbnails::PreviewController> previewController_;
   bool mediaIsLocal_ = false;
   player::PlayerController* playerController_ = nullptr;
   QPointer<display::RootLayerView> dispView_;

@@ -49,6 +49,9 @@
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"
 #include "support/tiny_file_system.h"
+#include "thumbnails/clicked_image_view.h"
+#include "thumbnails/flipped_ns_view.h"
+#include "thumbnails/preview_controller.h"
 
 namespace {
 
@@ -336,6 +339,55 @@ TEST_F(AppControllerTest, ThePanelsAndTheWindowsShapeAreReachedFromTheMenus) {
     EXPECT_NE(menu.action(name), nullptr) << name;
   }
   EXPECT_TRUE(menu.action("menuOpenURL")->isEnabled());
+}
+
+TEST_F(AppControllerTest, ThePreviewSheetOpensFromTheVideoMenuSeeksOnAClickAndIsOffForSound) {
+  launch();
+  QAction* sheet = app_->mainMenu().action("menuShowPreviewWnd");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->shortcut(), QKeySequence("P"));
+  EXPECT_FALSE(sheet->isEnabled()) << "nothing plays";
+  play(copyOf(home_, testsupport::longClip(), "long.mp4"));
+  ASSERT_TRUE(processEventsUntil([&] { return sheet->isEnabled(); }));
+
+  // Opening pauses, and the other panels make way.
+  app_->mainMenu().action("menuEqualizer")->trigger();
+  ASSERT_TRUE(app_->services().equalizer().isPanelVisible());
+  thumbnails::PreviewController& preview = app_->services().previewController();
+  sheet->trigger();
+  EXPECT_EQ(player().playerState(), engine::kStatePaused);
+  EXPECT_FALSE(app_->services().equalizer().isPanelVisible());
+  ASSERT_TRUE(
+      processEventsUntil([&] { return preview.isVisible() && !preview.previewPending(); }, 30s));
+
+  // A click seeks to the cell's picture and plays on.
+  thumbnails::ClickedImageView* cell = preview.contentView()->picture(10);
+  ASSERT_NE(cell, nullptr);
+  const float time = cell->time();
+  QTest::mouseClick(cell, Qt::LeftButton);
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_TRUE(processEventsUntil([&] {
+    const float now = player().getCurrentTime();
+    return playing() && now >= time - 0.1f && now < time + 1.5f;
+  })) << player().getCurrentTime()
+      << " / want " << time;
+
+  // Stopping the playback takes the sheet away; it stays paused no more.
+  sheet->trigger();
+  ASSERT_TRUE(processEventsUntil([&] { return preview.isVisible(); }));
+  player().stop();
+  ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; }));
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_FALSE(sheet->isEnabled());
+
+  // A sound file has no pictures to show.
+  ASSERT_TRUE(app_->openFiles({copyOf(home_, testsupport::audioOnlyClip(), "tone.ogg")}));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return playing() && player().mediaInfo().audioInfo().size() > 0; }, 20s));
+  EXPECT_TRUE(processEventsUntil([&] { return !sheet->isEnabled(); }));
+  sheet->trigger();
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_NE(player().playerState(), engine::kStatePaused) << "playback is left alone";
 }
 
 TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighbours) {
