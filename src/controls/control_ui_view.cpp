@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "controls/controller_panel.h"
 #include "controls/time_formatter.h"
@@ -227,6 +228,9 @@ void ControlUIView::attach(const void* player) {
             trackMenus_->followCurrentVideo(info.playingInfo().currentVideoID());
           } else if (keyPath == "movieInfo.chapterInfo") {
             trackMenus_->gotChapterInfo(info.chapterInfo());
+            QList<double> starts;
+            for (const engine::ChapterItem& c : info.chapterInfo()) starts << c.start / 1000.0;
+            panel_->timeSlider->setTicks(std::move(starts));
           }
         }
       }));
@@ -561,6 +565,8 @@ void ControlUIView::playBackStopped() {
   setPlaybackControlsEnabled(false);
   panel_->playButton->setEnabled(true);  // plays the last file again
   abStartMs_ = abReturnMs_ = kNoPoint;
+  showABLoopOnSlider();
+  panel_->timeSlider->setTicks({});
   if (previewController_) previewController_->hideAllPanels();
 }
 
@@ -570,7 +576,15 @@ QString ControlUIView::abPointText(std::int64_t ms) {
   return ms < 0 ? QString() : timeString(static_cast<double>(ms / 1000));
 }
 
+void ControlUIView::showABLoopOnSlider() {
+  const auto seconds = [](std::int64_t ms) {
+    return ms < 0 ? std::numeric_limits<double>::quiet_NaN() : ms / 1000.0;
+  };
+  panel_->timeSlider->setMarkedRange(seconds(abStartMs_), seconds(abReturnMs_));
+}
+
 void ControlUIView::showABLoop() {
+  showABLoopOnSlider();
   message(platform::localizedFormat("%@: %@ ~ %@", platform::localized("A-B Loop"),
                                     abPointText(abStartMs_), abPointText(abReturnMs_)));
 }
@@ -596,6 +610,7 @@ void ControlUIView::stopABLoop() {
   if (!playerController_) return;
   playerController_->stopABLoop();
   abStartMs_ = abReturnMs_ = kNoPoint;
+  showABLoopOnSlider();
   message(platform::localizedFormat("%@: %@", platform::localized("A-B Loop"),
                                     platform::localized("Cancelled")));
 }

@@ -164,6 +164,8 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
 
   void message(const QString& text);
   void showABLoop();
+  // The loop's points as a shaded range on the time slider.
+  void showABLoopOnSlider();
   static QString abPointText(std::int64_t ms);
   void placePanel();
   void setPlaybackControlsEnabled(bool enabled);

@@ -57,6 +57,23 @@ void HudSlider::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void HudSlider::setTicks(QList<double> values) {
+  ticks_ = std::move(values);
+  update();
+}
+
+void HudSlider::setMarkedRange(double from, double to) {
+  markFrom_ = from;
+  markTo_ = to;
+  update();
+}
+
+qreal HudSlider::xOf(double value) const {
+  const double lo = minimumValue(), hi = maximumValue();
+  const double fraction = hi > lo ? std::clamp((value - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+  return kKnobHalf + fraction * std::max(0, width() - 2 * kKnobHalf);
+}
+
 void HudSlider::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -66,6 +83,21 @@ void HudSlider::paintEvent(QPaintEvent*) {
   p.setBrush(QColor(255, 255, 255, isEnabled() ? 60 : 25));
   p.drawRoundedRect(track, 2, 2);
   if (!isEnabled() || maximum() <= minimum()) return;
+  // The loop's range, shaded, and its ends as bars across the track.
+  const bool hasFrom = !std::isnan(markFrom_), hasTo = !std::isnan(markTo_);
+  if (hasFrom && hasTo && markTo_ > markFrom_) {
+    p.setBrush(QColor(255, 196, 0, 90));
+    p.drawRect(QRectF(QPointF(xOf(markFrom_), mid - 5), QPointF(xOf(markTo_), mid + 5)));
+  }
+  p.setBrush(QColor(255, 196, 0));
+  for (const auto& [has, value] : {std::pair{hasFrom, markFrom_}, std::pair{hasTo, markTo_}}) {
+    if (has) p.drawRect(QRectF(xOf(value) - 1, mid - 6, 2, 12));
+  }
+  // Chapter starts as small ticks under the track.
+  p.setBrush(QColor(255, 255, 255, 150));
+  for (const double tick : ticks_) {
+    if (tick > minimumValue()) p.drawRect(QRectF(xOf(tick) - 0.5, mid + 3, 1.5, 4));
+  }
   const double fraction =
       std::clamp(double(value() - minimum()) / double(maximum() - minimum()), 0.0, 1.0);
   const qreal x = track.left() + fraction * track.width();

@@ -10,7 +10,9 @@
 //
 // Threads: main thread only.
 
+#include <QList>
 #include <QSlider>
+#include <limits>
 
 #include "controls/time_slider_cell.h"
 
@@ -32,6 +34,15 @@ class HudSlider : public QSlider {
   // The value at `x` in the slider's own coordinates, along the track.
   double valueAt(int x) const;
 
+  // Values marked on the track: ticks (chapter starts) and a shaded range
+  // with its two ends (the A-B loop; an end that is not set is NaN, and a
+  // range with only its start shows that end alone).
+  void setTicks(QList<double> values);
+  void setMarkedRange(double from, double to);
+  const QList<double>& ticks() const { return ticks_; }
+  double markedFrom() const { return markFrom_; }
+  double markedTo() const { return markTo_; }
+
  signals:
   void userMoved(double value);
 
@@ -46,8 +57,14 @@ class HudSlider : public QSlider {
   static constexpr int kKnobHalf = 7;  // the track stops this short of each end
   void moveTo(int x);
 
+  // The x of `value` on the track.
+  qreal xOf(double value) const;
+
   TimeSliderCell cell_;
   bool pressed_ = false;
+  QList<double> ticks_;
+  double markFrom_ = std::numeric_limits<double>::quiet_NaN();
+  double markTo_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace controls

@@ -679,6 +679,9 @@ TEST_F(AppControllerTest, TheTrackAndChapterListsFollowThePlaybackAndChooseForIt
   EXPECT_EQ(titles(lists.subtitles()).mid(2), (QStringList{"-", "Disable"}));
   EXPECT_EQ(lists.subtitles()->actions().size(), 4);
   EXPECT_TRUE(app_->mainMenu().action("menuSwitchSub")->isEnabled());
+  // The chapters' starts are ticks on the time slider.
+  controls::HudSlider* slider = app_->controlUI().panel()->timeSlider;
+  EXPECT_EQ(slider->ticks(), (QList<double>{0, 0.6, 1.2}));
 
   // Choosing from a list: the engine takes it, the check mark and OSD follow.
   lists.audio()->actions()[1]->trigger();
@@ -717,6 +720,7 @@ TEST_F(AppControllerTest, TheTrackAndChapterListsFollowThePlaybackAndChooseForIt
   EXPECT_TRUE(lists.chapters()->isEmpty());
   EXPECT_FALSE(lists.chapters()->menuAction()->isEnabled());
   EXPECT_FALSE(app_->mainMenu().action("menuSwitchSub")->isEnabled());
+  EXPECT_TRUE(slider->ticks().isEmpty());
 }
 
 }  // namespace

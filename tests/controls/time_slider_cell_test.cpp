@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
+#include <limits>
 #include <memory>
 #include <string>
+
+#include "controls/hud_slider.h"
 
 namespace {
 
@@ -55,6 +59,41 @@ TEST(TimeSliderCellTest, EffectiveRectLeavesTheKnobHalfWidthOnEachSide) {
   delete slider;
   EXPECT_TRUE(cell.effectiveRect().isNull()) << "the view is gone";
   EXPECT_TRUE(TimeSliderCell().effectiveRect().isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HudSliderMarks, TheLoopIsShadedBetweenItsEndsAndChaptersAreTicked) {
+  QWidget parent;
+  parent.resize(220, 30);
+  controls::HudSlider slider(&parent);
+  slider.setGeometry(0, 0, 214, 18);  // a 200-pixel track from x = 7
+  slider.setRange(0, 100);
+  slider.setDoubleValue(0);
+  const QImage plain = slider.grab().toImage();
+  // Whether the slider at `value`, `dy` from the track's middle, is drawn
+  // other than without marks, and with more red than blue in the change.
+  auto marked = [&](double value, int dy) {
+    const QPoint p(7 + static_cast<int>(2 * value), slider.height() / 2 + dy);
+    const QColor now = slider.grab().toImage().pixelColor(p), before = plain.pixelColor(p);
+    return now != before && now.red() - before.red() >= now.blue() - before.blue();
+  };
+  EXPECT_FALSE(marked(50, -4));
+
+  slider.setMarkedRange(40, 60);
+  EXPECT_TRUE(marked(50, -4)) << "shaded inside the loop";
+  EXPECT_FALSE(marked(80, -4)) << "not beyond its end";
+  // Only the start set: its end bar alone, no shade.
+  slider.setMarkedRange(40, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(marked(40, -5));
+  EXPECT_FALSE(marked(50, -4));
+
+  slider.setTicks({25});
+  const QPoint tick(7 + 50, slider.height() / 2 + 4), beside(7 + 60, slider.height() / 2 + 4);
+  EXPECT_NE(slider.grab().toImage().pixelColor(tick), plain.pixelColor(tick)) << "a tick";
+  EXPECT_EQ(slider.grab().toImage().pixelColor(beside), plain.pixelColor(beside));
 }
 
 }  // namespace

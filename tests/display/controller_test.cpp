@@ -206,6 +206,10 @@ TEST_F(ControllerTest, TheABLoopPlaysBetweenItsPointsUntilCancelled) {
   EXPECT_GT(b, a);
   EXPECT_EQ(osd(), "A-B Loop: " + controls::TimeFormatter::stringForIntegerValue(a / 1000) + " ~ " +
                        controls::TimeFormatter::stringForIntegerValue(b / 1000));
+  // The loop's ends are marked on the time slider.
+  controls::HudSlider* slider = panel().timeSlider;
+  EXPECT_DOUBLE_EQ(slider->markedFrom(), a / 1000.0);
+  EXPECT_DOUBLE_EQ(slider->markedTo(), b / 1000.0);
   // Playback jumps back to A.
   EXPECT_TRUE(processEventsUntil(
       [&] { return player().mediaInfo().playingInfo().currentTime() * 1000 < a + 400; },
@@ -213,6 +217,7 @@ TEST_F(ControllerTest, TheABLoopPlaysBetweenItsPointsUntilCancelled) {
 
   controlUI_->stopABLoop();
   EXPECT_EQ(osd(), "A-B Loop: Cancelled");
+  EXPECT_TRUE(std::isnan(slider->markedFrom()) && std::isnan(slider->markedTo()));
   EXPECT_EQ(controlUI_->abLoopStartMs(), controls::ControlUIView::kNoPoint);
   // Past B now.
   EXPECT_TRUE(processEventsUntil(
