@@ -1,5 +1,8 @@
 """Media the benchmark scripts generate with the ffmpeg command line."""
 import os
+import signal
+import sys
+import time
 import subprocess
 
 
@@ -21,3 +24,26 @@ def private_env(folder):
     either player read no user settings and leave nothing behind."""
     return dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder + "/config",
                 XDG_STATE_HOME=folder + "/state", XDG_DATA_HOME=folder + "/data")
+
+
+def measured_playback(command, env):
+    """CPU seconds (user + system), peak RSS in MiB and wall seconds of one
+    run of a player that exits at the end of its media by itself (mpv), or of
+    Solvimedia, which stays open after the end: it is run with --events and
+    asked to quit (SIGTERM, its orderly quit) once it reports the playback
+    finalized."""
+    ours = "--events" in command
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE if ours else subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, env=env, text=True)
+    if ours:
+        for line in process.stdout:
+            if line.startswith("kZIDPlayFinalizedNotification"):
+                process.send_signal(signal.SIGTERM)
+                break
+        process.stdout.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    if status != 0:
+        print(f"warning: {command[0]} exited with status {status}", file=sys.stderr)
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, wall

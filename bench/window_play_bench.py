@@ -5,7 +5,9 @@ Both sides are whole processes playing the same 20-second 1080p H.264 file to
 its end, in a 1920x1080 window on the same X server (Xvfb with Mesa's
 software OpenGL, llvmpipe), run alternately so load on the machine hits both
 alike:
-  ours:  solvimedia FILE              (the player window, GL video view)
+  ours:  solvimedia FILE              (the player window, GL video view; it
+                                      stays open after the end, and is asked
+                                      to quit when it reports the end)
   mpv:   mpv --no-config --vo=gpu --gpu-sw=yes --geometry=1920x1080
          --no-border FILE             (llvmpipe needs --gpu-sw)
 Sound goes to the private PulseAudio server's null sink for both.
@@ -18,25 +20,11 @@ side, and their ratios.
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 import bench_media
 
-
-
-def measured(command, env):
-    """CPU seconds (user + system) and peak RSS in MiB of one child run."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               env=env)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        print(f"warning: {command[0]} exited with status {status}", file=sys.stderr)
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, wall
 
 
 def main():
@@ -51,13 +39,13 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         env = bench_media.private_env(folder)
         media = bench_media.make_1080p(folder, "bench_1080p_20s.mp4", 50)
-        ours_cmd = [solvimedia, "-LogMode", "NO", "-AutoResume", "NO", media]
+        ours_cmd = [solvimedia, "--events", "-LogMode", "NO", "-AutoResume", "NO", media]
         mpv_cmd = ["mpv", "--no-config", "--vo=gpu", "--gpu-sw=yes", "--geometry=1920x1080",
                    "--no-border", "--really-quiet", media]
         ours, theirs = [], []
         for _ in range(runs):
-            ours.append(measured(ours_cmd, env))
-            theirs.append(measured(mpv_cmd, env))
+            ours.append(bench_media.measured_playback(ours_cmd, env))
+            theirs.append(bench_media.measured_playback(mpv_cmd, env))
 
     def summary(name, runs_):
         cpu = statistics.median(r[0] for r in runs_)
