@@ -449,6 +449,10 @@ bool ControlUIView::pointerInPanel() const {
 
 void ControlUIView::doHide() {
   if (!isShown() || pointerInPanel()) return;
+  if (ud_.boolForKey("CtrlUIStayWhilePaused") && playerController_ &&
+      playerController_->playerState() == engine::kStatePaused) {
+    return;
+  }
   // The keys go back to the video.
   if (QWidget* superview = panel_->parentWidget()) superview->setFocus();
   panel_->setAlphaValue(0);

@@ -108,6 +108,8 @@ QVariantMap controlUIViewDefaults() {
       {"ResumedShowTime", true},
       {"ControlUICenterYRatio", real(-1.0)},
       {"ShowRealRemainingTime", false},
+      // Off: the controller hides while paused too, like while playing.
+      {"CtrlUIStayWhilePaused", false},
   };
 }
 

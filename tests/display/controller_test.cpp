@@ -327,6 +327,22 @@ TEST_F(ControllerTest, ItHidesWhenThePointerRestsAwayAndComesBackWhenItMoves) {
   EXPECT_TRUE(processEventsUntil(hidden, std::chrono::seconds(5)));
 }
 
+TEST_F(ControllerTest, ItStaysWhilePausedOnlyWhenThePreferenceSaysSo) {
+  play(testsupport::longClip());
+  player().togglePlayPause();
+  ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStatePaused; }));
+  const QPoint onVideo = window_->mapToGlobal(QPoint(window_->width() / 2, 20));
+  for (const bool stay : {true, false}) {
+    SCOPED_TRACE(stay);
+    prefs_->setValue("CtrlUIStayWhilePaused", stay);
+    controlUI_->showUp();
+    QCursor::setPos(window_->screen(), onVideo);
+    // Hidden after two ticks of 0.6 s unless it stays.
+    EXPECT_EQ(processEventsUntil([&] { return !panel().isVisible(); }, std::chrono::seconds(3)),
+              !stay);
+  }
+}
+
 TEST_F(ControllerTest, DraggingMovesItWithinTheWindow) {
   play(testsupport::longClip());
   const QPoint start = panel().pos();
