@@ -370,9 +370,9 @@ void ControlUIView::hideHint() {
   hintViewController_->enableShow(false);
 }
 
-void ControlUIView::changeTimeBy(float seconds) {
+void ControlUIView::changeTimeBy(float seconds, bool keyFrames) {
   if (!playerController_) return;
-  updateOSDTime(playerController_->changeTimeBy(seconds));
+  updateOSDTime(playerController_->changeTimeBy(seconds, keyFrames));
 }
 
 void ControlUIView::changeSpeed(float speed) {

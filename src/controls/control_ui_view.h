@@ -83,7 +83,8 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   void changeVolumeBy(float steps);
   // Seeks to `seconds` (the slider's fast mode while its knob is dragged).
   void seekTo(float seconds);
-  void changeTimeBy(float seconds);
+  // `keyFrames`: to the nearest key frame that way (a held key's repeats).
+  void changeTimeBy(float seconds, bool keyFrames = false);
   void changeSpeed(float speed);
   void changeSubDelay(float seconds);
   void changeAudioDelay(float seconds);

@@ -102,9 +102,12 @@ class CoreController : public EnginePlayer {
   void setSpeed(float speed);
   // Queued; the model's chapter follows once the engine took it.
   void setChapter(std::int32_t index);
-  // Mode 2 seeks to `seconds` (at least 0), any other mode by `seconds`.
-  // Returns the position the seek goes to (within the media), or -1 on
-  // failure or without a playback.
+  // Mode 2 seeks to `seconds` (at least 0); kSeekRelativeKeyFrames by
+  // `seconds` to the nearest key frame in that direction (a held key's
+  // repeats: no decoding up to an exact time); any other mode by `seconds`,
+  // exactly. Returns the position the seek goes to (within the media), or -1
+  // on failure or without a playback.
+  static constexpr std::int32_t kSeekRelativeKeyFrames = 3;
   float setTimePos(float seconds, std::int32_t mode);
   // Loops from `a` to `b` + 0.1 s; -1 for either point clears it.
   void setABLoopFrom(float a, float b);

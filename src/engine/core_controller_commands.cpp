@@ -68,6 +68,7 @@ float CoreController::setTimePos(float seconds, std::int32_t mode) {
   mpv_handle* mpv = handle();
   if (!mpv) return -1.0f;
   const bool absolute = mode == 2;
+  const bool keyFrames = mode == kSeekRelativeKeyFrames;
   // "time-pos" right after the command may still be the old position: the
   // engine performs a seek on its own thread a moment later. The position a
   // seek goes to is worked out here instead, the way the engine bounds it.
@@ -77,7 +78,8 @@ float CoreController::setTimePos(float seconds, std::int32_t mode) {
   }
   const double target = absolute ? std::max(seconds, 0.0f) : from + seconds;
   const QString text = QString::asprintf("%f", absolute ? target : static_cast<double>(seconds));
-  if (command(mpv, {"seek", text, absolute ? "absolute" : "relative"}) < 0) return -1.0f;
+  const char* flags = absolute ? "absolute" : keyFrames ? "relative+keyframes" : "relative";
+  if (command(mpv, {"seek", text, flags}) < 0) return -1.0f;
   double reached = std::max(target, 0.0);
   if (mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &length) >= 0 && length > 0) {
     reached = std::min(reached, length);

@@ -185,9 +185,11 @@ bool ShortCutManager::processKeyDown(const QKeyEvent& event) {
 
   if (combination == Qt::NoModifier) {
     const double t = eventSeconds(event);
+    // A held key's repeats seek to key frames: an exact seek decodes up to
+    // its time, and those would pile up behind the key.
     auto limited = [&](double& last, float step) {
       if (!mayAct(t, last, seekStepPeriod_)) return;
-      seekBy(step);
+      seekBy(step, event.isAutoRepeat());
       last = t;
     };
     switch (key) {
@@ -290,8 +292,8 @@ bool ShortCutManager::processKeyUp(const QKeyEvent& event) {
   return false;
 }
 
-void ShortCutManager::seekBy(float seconds) {
-  if (controlUI_) controlUI_->changeTimeBy(seconds);
+void ShortCutManager::seekBy(float seconds, bool keyFrames) {
+  if (controlUI_) controlUI_->changeTimeBy(seconds, keyFrames);
 }
 
 void ShortCutManager::frameStep() {

@@ -172,7 +172,7 @@ class ShortCutManager : public QObject {
   static bool mayAct(double t, double last, double period) {
     return last == 0 || t - last > period;
   }
-  void seekBy(float seconds);
+  void seekBy(float seconds, bool keyFrames = false);
   void frameStep();
   bool paused() const;
   // The main menu's or the controller's command of `key` (no modifiers).

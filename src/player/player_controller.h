@@ -111,7 +111,8 @@ class PlayerController : public engine::CoreControllerDelegate {
   bool isPassingThrough() const;
 
   float seekTo(float target, std::int32_t mode);
-  float changeTimeBy(float delta);
+  // By `delta` seconds, exactly, or to the nearest key frame that way.
+  float changeTimeBy(float delta, bool keyFrames = false);
   float changeSpeedBy(float delta);
   float changeSubDelayBy(float delta);
   float changeAudioDelayBy(float delta);

@@ -109,9 +109,9 @@ float PlayerController::seekTo(float target, std::int32_t mode) {
   return core_->setTimePos(target, mode);
 }
 
-float PlayerController::changeTimeBy(float delta) {
+float PlayerController::changeTimeBy(float delta, bool keyFrames) {
   if (!couldAcceptCommand() || !mediaInfo().seekable()) return -1.0f;
-  return core_->setTimePos(delta, 0);
+  return core_->setTimePos(delta, keyFrames ? engine::CoreController::kSeekRelativeKeyFrames : 0);
 }
 
 float PlayerController::changeSpeedBy(float delta) {

@@ -457,7 +457,7 @@ TEST_F(AppControllerTest, TheArrowAndMediaKeysReachThePlayerOnceEach) {
   ASSERT_EQ(player().playerState(), engine::kStatePaused);
   player().seekTo(6, 2);
   auto position = [&] { return static_cast<double>(player().getCurrentTime()); };
-  ASSERT_TRUE(processEventsUntil([&] { return std::abs(position() - 6) < 0.05; }));
+  ASSERT_TRUE(processEventsUntil([&] { return std::abs(position() - 6) < 0.05; })) << position();
   app_->playerWindow().activateWindow();
   ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isActiveWindow(); }));
 
@@ -616,7 +616,11 @@ TEST_F(AppControllerTest, WithoutAPictureTheTimeUnderThePointerShowsAsText) {
     ASSERT_TRUE(processEventsUntil([&] { return playing() && app_->playerWindow().isVisible(); }));
     controls::ControlUIView& controlUI = app_->controlUI();
     controls::HudSlider* slider = controlUI.panel()->timeSlider;
-    ASSERT_TRUE(processEventsUntil([&] { return slider->isEnabled(); }));
+    // This file's length on the slider (not the last file's).
+    ASSERT_TRUE(processEventsUntil([&] {
+      const double length = player().mediaInfo().length();
+      return slider->isEnabled() && length > 0 && std::abs(slider->maximumValue() - length) < 0.01;
+    }));
     // The window takes the new file's shape first.
     QWidget& window = app_->playerWindow();
     processEventsUntil([&] {

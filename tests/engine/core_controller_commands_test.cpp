@@ -248,6 +248,38 @@ TEST_F(EngineCommands, SeeksReturnThePositionTheyReached) {
   }
 }
 
+TEST_F(EngineCommands, AKeyFrameSeekLandsOnAKeyFrameAndAnExactOneWhereAsked) {
+  // A key frame every 5 s.
+  const QString sparse = testsupport::makeFixture(
+      "keyframes-5s.mp4",
+      {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", "30", "-c:v", "libx264",
+       "-preset", "ultrafast", "-g", "125", "-keyint_min", "125", "-x264-params", "scenecut=0"});
+  playToStart(sparse, /*unpause=*/false);
+  const struct {
+    const char* name;
+    int mode;
+    bool onKeyFrame;
+  } rows[] = {{"exact", 0, false},
+              {"key frames", engine::CoreController::kSeekRelativeKeyFrames, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    int restarts = log_.count("started");
+    core_->setTimePos(1.5f, 2);
+    ASSERT_TRUE(waitFor("started", restarts + 1));
+    restarts = log_.count("started");
+    core_->setTimePos(10, row.mode);
+    ASSERT_TRUE(waitFor("started", restarts + 1));
+    const double at = std::stod(property("time-pos"));
+    if (row.onKeyFrame) {
+      // Forward from 11.5 s: the key frame at 15 s (or the one at 10 s).
+      EXPECT_NEAR(std::fmod(at + 0.1, 5.0), 0.1, 0.1) << at;
+      EXPECT_GE(at, 9.9);
+    } else {
+      EXPECT_NEAR(at, 11.5, 0.1);
+    }
+  }
+}
+
 TEST_F(EngineCommands, FlipAndMirrorToggleTheirEntriesAndKeepTheOthers) {
   playToStart(testsupport::clipWithChaptersAndSubtitles(), /*unpause=*/false);
   core_->getCommandQueue().sync(
