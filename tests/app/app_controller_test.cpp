@@ -455,6 +455,8 @@ TEST_F(AppControllerTest, TheArrowAndMediaKeysReachThePlayerOnceEach) {
   play(e1);
   player().togglePlayPause();
   ASSERT_EQ(player().playerState(), engine::kStatePaused);
+  // A seek is refused until the engine said the file can be sought.
+  ASSERT_TRUE(processEventsUntil([&] { return player().mediaInfo().seekable(); }));
   player().seekTo(6, 2);
   auto position = [&] { return static_cast<double>(player().getCurrentTime()); };
   ASSERT_TRUE(processEventsUntil([&] { return std::abs(position() - 6) < 0.05; })) << position();

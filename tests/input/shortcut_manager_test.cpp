@@ -91,8 +91,9 @@ class ShortCutManagerTest : public playertest::PlayerSession {
   void playPausedAt(double at) {
     openAndStart(testsupport::longClip());
     ASSERT_TRUE(processEventsUntil([&] {
+      // Seeks are refused until the engine said the file can be sought.
       return player().playerState() == engine::kStatePlaying && window_->isVisible() &&
-             player().mediaInfo().length() > 0;
+             player().mediaInfo().length() > 0 && player().mediaInfo().seekable();
     }));
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -220,12 +221,14 @@ TEST_F(ShortCutManagerTest, AHeldArrowSeeksOncePerPeriodAndAFreshPressActsAtOnce
   playPausedAt(50);
   // Left held for 1.7 s with repeats every 0.1 s: seeks at 0, 0.6 and 1.2 s
   // (each more than the 0.5 s period after the last seek), none in between.
-  // The repeats seek to key frames: the clip has one every second.
+  // The first press seeks exactly; the repeats go to the key frame at or
+  // before their time, which in this clip (one a second) is up to a second
+  // earlier each.
   hold(Qt::Key_Left, {}, 10'000, 100, 11'700);
-  EXPECT_TRUE(positionBecomes(20, 1.1)) << position();
+  EXPECT_TRUE(positionBecomes(19, 1.1)) << position();
   // Released and pressed again at once: it seeks at once.
   hold(Qt::Key_Left, {}, 11'750, 100, 11'750);
-  EXPECT_TRUE(positionBecomes(10, 1.1)) << position();
+  EXPECT_TRUE(positionBecomes(9, 1.1)) << position();
 
   // A longer period from the preferences, read when the manager is made.
   prefs_->setValue("KBSeekStepPeriod", 1.0);
@@ -236,7 +239,7 @@ TEST_F(ShortCutManagerTest, AHeldArrowSeeksOncePerPeriodAndAFreshPressActsAtOnce
   slower.attachTo(window_.get());
   seekTo(50);
   hold(Qt::Key_Left, {}, 20'000, 100, 21'700);  // seeks at 0 and 1.1 s
-  EXPECT_TRUE(positionBecomes(30, 1.1)) << position();
+  EXPECT_TRUE(positionBecomes(29, 1.1)) << position();
 }
 
 TEST_F(ShortCutManagerTest, AHeldRightFrameStepsAtMostEveryFiftiethOfASecondWhilePaused) {

@@ -86,6 +86,8 @@ class PreviewControllerTest : public playertest::PlayerSession {
   bool paused() { return player().playerState() == engine::kStatePaused; }
 
   void seekAndWait(float seconds) {
+    // Seeks are refused until the engine said the file can be sought.
+    ASSERT_TRUE(processEventsUntil([&] { return player().mediaInfo().seekable(); }));
     player().seekTo(seconds, 2);
     ASSERT_TRUE(processEventsUntil([&] {
       return std::abs(player().getCurrentTime() - seconds) < kKeyFrameGap;
