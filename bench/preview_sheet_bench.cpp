@@ -6,8 +6,10 @@
 // makes (x264 veryfast CRF 23, a key frame every 10 s): 1080p at 25 fps for
 // 120 s and 4K at 5 fps for 60 s. Each round, for each file in turn:
 //   sheet     the file plays; the "Preview Sheet" menu command is triggered:
-//             from the trigger to the last cell's picture painted in the
-//             sheet's window ("first" is up to the first cell's picture);
+//             from the trigger to the last cell painted in the sheet's
+//             window, picture or "No picture" mark (a file with fewer key
+//             frames than cells has marks); "first" is up to the first
+//             picture painted;
 //   contact   with playback paused, `solvimedia --contact-sheet FILE` with the
 //             sheet's count, columns and cell width, run as its own process:
 //             its wall time, start to exit.
@@ -113,7 +115,7 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Notes when each cell of the sheet's view first paints its picture.
+// Notes when each cell of the sheet's view (picture or mark) first paints.
 class CellPaints : public QObject {
  public:
   explicit CellPaints(thumbnails::PreviewController& preview) : preview_(preview) {}
@@ -127,13 +129,18 @@ class CellPaints : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && preview_.contentView() &&
-        watched->parent() == preview_.contentView()) {
-      if (auto* cell = qobject_cast<thumbnails::ClickedImageView*>(watched);
-          cell && painted_.insert(cell).second) {
+    // A cell is a picture, or the "No picture" mark of a time the file has
+    // no key frame of its own for.
+    const thumbnails::FlippedNSView* view = preview_.contentView();
+    if (event->type() == QEvent::Paint && view && watched->parent() == view &&
+        !painted_.count(watched)) {
+      for (int i = 0; i < view->grid().count(); ++i) {
+        if (view->cell(i) != watched) continue;
         const Clock::time_point now = Clock::now();
-        if (painted_.size() == 1) first_ = now;
+        if (first_ == Clock::time_point() && view->picture(i)) first_ = now;
+        painted_.insert(watched);
         last_ = now;
+        break;
       }
     }
     return QObject::eventFilter(watched, event);
@@ -276,7 +283,7 @@ int main(int argc, char** argv) {
           return false;
         }
         fig.contact.push_back(msBetween(start, end));
-        fig.grid = QString::fromUtf8(contact.readAllStandardOutput()).trimmed();
+        fig.grid = QString::fromUtf8(contact.readAllStandardOutput()).trimmed().replace('\n', "; ");
         return true;
       };
       // The first round makes the sheet first: the contact sheet takes its grid.
@@ -308,7 +315,7 @@ int main(int argc, char** argv) {
     const bool ratioMet = ratio <= 1.2;
     const bool firstMet = first <= 100;
     if (!ratioMet || !firstMet) ++failures;
-    std::printf("  %-6s %6d %9.0f ms %9.0f ms %7.2fx %9.0f ms  ratio %s, first %s\n",
+    std::printf("  %-6s %6d %9.0f ms %9.0f ms %7.2fx %9.1f ms  ratio %s, first %s\n",
                 files[f].label, fig.sheetGrid.count(), sheet, contact, ratio, first,
                 ratioMet ? "yes" : "NO", firstMet ? "yes" : "NO");
   }
