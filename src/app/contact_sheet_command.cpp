@@ -1,18 +1,12 @@
 #include "app/contact_sheet_command.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
-#include <QTransform>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,10 +16,10 @@
 
 #include "platform/file_names.h"
 #include "platform/file_problem.h"
-#include "platform/write_all.h"
 #include "thumbnails/diagnostics.h"
 #include "thumbnails/frame_listener.h"
 #include "thumbnails/sheet_grid.h"
+#include "thumbnails/sheet_picture.h"
 #include "thumbnails/thumbnail_retriever.h"
 #include "thumbnails/video_probe.h"
 
@@ -34,9 +28,6 @@ namespace {
 
 constexpr const char* kOption = "--contact-sheet";
 constexpr int kBorder = 12;  // gap between cells and around them, as on the large preview sheet
-const QColor kBackground(30, 30, 30);
-const QColor kLabelBackground = QColor::fromRgbF(0.2f, 0.2f, 0.2f);  // white 0.2, opaque
-
 struct Options {
   QString file;
   int count = 25;
@@ -123,12 +114,6 @@ QString parseOptions(const QStringList& args, Options& options) {
   return {};
 }
 
-QString timeText(int64_t timeUs) {
-  const int64_t s = timeUs / 1000000;
-  return QString::asprintf("%02d:%02d:%02d", static_cast<int>(s / 3600),
-                           static_cast<int>(s % 3600 / 60), static_cast<int>(s % 60));
-}
-
 bool isQuarterTurn(int rotation) { return rotation == 90 || rotation == 270; }
 
 // A cell is at most this many times as high as it is wide: a picture with an
@@ -155,73 +140,12 @@ thumbnails::SheetGrid layoutFor(const Options& options, int count,
   return layout;
 }
 
-QSize canvasOf(const thumbnails::SheetGrid& layout) {
-  return {layout.contentWidth(), layout.contentHeight()};
-}
-
-void drawCell(QPainter& painter, const thumbnails::SheetGrid& layout, int place,
-              const thumbnails::VideoFrame& frame) {
-  const thumbnails::SheetPoint origin = layout.cellOrigin(place);
-  const QRect cell(origin.x, origin.y, layout.cellWidth, layout.cellHeight);
-  // The frame's pixels are wrapped, not copied; alpha is ignored.
-  QImage picture(frame.pixels(), frame.width(), frame.height(), frame.bytesPerLine(),
-                 QImage::Format_RGBX8888);
-  if (frame.rotation == 90 || frame.rotation == 180 || frame.rotation == 270) {
-    picture = picture.transformed(QTransform().rotate(frame.rotation));
-  }
-  painter.fillRect(cell.translated(4, 4), QColor(0, 0, 0, 110));  // shadow
-  painter.drawImage(cell, picture);
-
-  const QString text = timeText(frame.time);
-  const QFontMetrics metrics(painter.font());
-  const int labelWidth = metrics.horizontalAdvance(text) + 4;
-  const int labelHeight = metrics.height();
-  const thumbnails::SheetPoint corner = layout.timeLabelOrigin(place, labelWidth, labelHeight);
-  const QRect label(corner.x, corner.y, labelWidth, labelHeight);
-  painter.fillRect(label, kLabelBackground);
-  painter.setPen(Qt::white);
-  painter.drawText(label, Qt::AlignCenter, text);
-}
-
 // Whether the two paths name the same file (also through links).
 bool sameFile(const QByteArray& a, const QByteArray& b) {
   struct stat first {
   }, second{};
   return ::stat(a.constData(), &first) == 0 && ::stat(b.constData(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`, so a failed write leaves what stood there. Empty on success, else
-// why it failed.
-QString writeReplacing(const QByteArray& path, const QByteArray& bytes) {
-  const qsizetype slash = path.lastIndexOf('/');
-  const QByteArray folder = slash < 0    ? QByteArray(".")
-                            : slash == 0 ? QByteArray("/")
-                                         : path.left(slash);
-  QByteArray temp = folder + "/.solvimedia-sheet-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return platform::reasonForErrno(errno);
-  int error = platform::writeAll(fd, bytes);
-  // The mode a new file gets (mkstemp makes it private); an old file keeps its own.
-  struct stat old {};
-  mode_t mode = 0666;
-  if (::stat(path.constData(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  if (!error && ::fchmod(fd, mode) != 0) error = errno;
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temp.constData(), path.constData()) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.constData());
-    return platform::reasonForErrno(error);
-  }
-  return {};
 }
 
 // Why the sheet cannot be written at `path`, checked before any decoding;
@@ -331,31 +255,28 @@ int runContactSheet(const QStringList& args, QTextStream& out, QTextStream& err)
   const int count = static_cast<int>(frames.size());
   const thumbnails::SheetGrid layout = layoutFor(options, count, *probe);
 
-  QImage sheet(canvasOf(layout), QImage::Format_RGB32);
+  // The frames' pixels are wrapped, not copied; alpha is ignored.
+  std::vector<thumbnails::SheetCellPicture> cells;
+  cells.reserve(frames.size());
+  for (int place = 0; place < count; ++place) {
+    const thumbnails::VideoFrame& frame = *frames[place];
+    cells.push_back({place,
+                     QImage(frame.pixels(), frame.width(), frame.height(), frame.bytesPerLine(),
+                            QImage::Format_RGBX8888),
+                     frame.rotation, frame.time / 1000000});
+  }
+  const QImage sheet = thumbnails::drawSheetPicture(layout, cells);
   if (sheet.isNull()) {
     err << "solvimedia: cannot allocate a sheet of " << layout.contentWidth() << " x "
         << layout.contentHeight() << " pixels\n";
     return 1;
   }
-  sheet.fill(kBackground);
-  {
-    QPainter painter(&sheet);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(11);
-    painter.setFont(font);
-    for (int place = 0; place < count; ++place) drawCell(painter, layout, place, *frames[place]);
+  const QByteArray png = thumbnails::encodeSheetPng(sheet);
+  if (png.isEmpty()) {
+    err << "solvimedia: cannot encode the sheet as PNG\n";
+    return 1;
   }
-  QByteArray png;
-  {
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!sheet.save(&buffer, "PNG")) {
-      err << "solvimedia: cannot encode the sheet as PNG\n";
-      return 1;
-    }
-  }
-  if (const QString why = writeReplacing(output, png); !why.isEmpty()) {
+  if (const QString why = thumbnails::writeFileReplacing(output, png); !why.isEmpty()) {
     err << "solvimedia: cannot write " << options.output << ": " << why << '\n';
     return 1;
   }

@@ -1,13 +1,19 @@
 #include "thumbnails/preview_controller.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
+#include <vector>
 
 #include "engine/movie_info.h"
 #include "parameters/preference_catalogue.h"
+#include "platform/alert.h"
 #include "platform/file_names.h"
 #include "platform/localization.h"
 #include "platform/paths.h"
@@ -16,6 +22,7 @@
 #include "player/player_hooks.h"
 #include "thumbnails/clicked_image_view.h"
 #include "thumbnails/flipped_ns_view.h"
+#include "thumbnails/sheet_picture.h"
 #include "thumbnails/thumbnail_manager.h"
 
 namespace thumbnails {
@@ -87,6 +94,61 @@ void PreviewController::loadWindow() {
   connect(contentView_, &FlippedNSView::cellActivated, this, [this](int index) {
     if (ClickedImageView* cell = contentView_->picture(index)) onSeekTo(cell->time());
   });
+  // Ctrl+S while the sheet is the active window, and its context menu.
+  saveAction_ = new QAction(platform::localized("Save…"), contentView_);
+  saveAction_->setObjectName(QStringLiteral("saveSheet"));
+  saveAction_->setToolTip(platform::localized("Save the sheet as a PNG picture"));
+  saveAction_->setShortcut(QKeySequence::Save);
+  saveAction_->setShortcutContext(Qt::WindowShortcut);
+  contentView_->addAction(saveAction_);
+  contentView_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(saveAction_, &QAction::triggered, this, &PreviewController::saveSheet);
+}
+
+QString PreviewController::suggestedSheetPath() const {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  const QString media =
+      lastPath_ ? platform::decodeFileName(QByteArray::fromStdString(*lastPath_)) : QString();
+  QString base = QFileInfo(media).completeBaseName();
+  if (base.isEmpty()) base = QFileInfo(media).fileName();
+  return folder + QLatin1Char('/') + base + QStringLiteral(" sheet.png");
+}
+
+void PreviewController::saveSheet() {
+  if (!contentView_) return;
+  const SheetGrid& grid = contentView_->grid();
+  std::vector<SheetCellPicture> cells;
+  for (int i = 0; i < grid.count(); ++i) {
+    if (const ClickedImageView* cell = contentView_->picture(i)) {
+      cells.push_back({i, cell->image(), cell->rotation(),
+                       static_cast<std::int64_t>(cell->time() > 0 ? cell->time() : 0)});
+    }
+  }
+  if (cells.empty()) {
+    platform::showAlertPanelModal(
+        platform::localized("The sheet cannot be saved: it has no pictures yet."));
+    return;
+  }
+  const QString suggested = suggestedSheetPath();
+  const QString chosen = askSaveFile_ ? askSaveFile_(suggested)
+                                      : QFileDialog::getSaveFileName(
+                                            previewWnd_, platform::localized("Save Sheet"),
+                                            suggested, platform::localized("PNG pictures (*.png)"));
+  if (chosen.isEmpty()) return;
+  QString why;
+  const QImage sheet = drawSheetPicture(grid, cells);
+  if (sheet.isNull()) {
+    why = platform::localized("there is not enough memory for the picture");
+  } else if (const QByteArray png = encodeSheetPng(sheet); png.isEmpty()) {
+    why = platform::localized("it could not be encoded as PNG");
+  } else {
+    why = writeFileReplacing(platform::encodeFileName(chosen), png);
+  }
+  if (!why.isEmpty()) {
+    platform::showAlertPanelModal(
+        platform::localized("The sheet could not be saved as \"%1\": %2.").arg(chosen, why));
+  }
 }
 
 bool PreviewController::eventFilter(QObject* watched, QEvent* event) {

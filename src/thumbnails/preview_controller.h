@@ -6,13 +6,17 @@
 // closes the sheet and resumes playback if opening had paused it; Escape or
 // the window's close button closes it and resumes the same way. A sheet is
 // kept while hidden and shown again at once for the same file and size;
-// closing it while it is being made stops the decoding at once.
+// closing it while it is being made stops the decoding at once. "Save…"
+// (Ctrl+S, or the sheet's context menu) writes the sheet's pictures as one
+// PNG, the same kind of picture the contact-sheet command writes; a failed
+// write says why and leaves the sheet and any older file as they were.
 //
 // Threads: main thread only. The player, the preference store and the
 // on-screen controller must outlive the object.
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +25,7 @@
 #include "platform/preferences.h"
 #include "thumbnails/seek_handler.h"
 
+class QAction;
 class QWidget;
 
 namespace player {
@@ -60,6 +65,15 @@ class PreviewController : public QObject, public SeekVideoListener {
   void hideOtherPanels();
   // The window's close (the close button, Escape).
   void windowWillClose();
+  // Asks for a file name and writes the sheet there as a PNG.
+  void saveSheet();
+
+  // Asks for the file to save the sheet as, given the suggested path; empty
+  // when the user cancels. By default a file dialog.
+  using SaveFileAsker = std::function<QString(const QString& suggested)>;
+  void setSaveFileAsker(SaveFileAsker asker) { askSaveFile_ = std::move(asker); }
+  // "<media base name> sheet.png" in the user's Pictures folder.
+  QString suggestedSheetPath() const;
 
   // SeekVideoListener
   void onSeekTo(float seconds) override;
@@ -69,6 +83,7 @@ class PreviewController : public QObject, public SeekVideoListener {
   // --- for the menus and the tests ---
   QWidget* previewWnd() const { return previewWnd_; }
   FlippedNSView* contentView() const { return contentView_; }
+  QAction* saveAction() const { return saveAction_; }
   bool isVisible() const;
   bool previewPending() const { return previewPending_; }
   bool autoResume() const { return autoResume_; }
@@ -94,6 +109,8 @@ class PreviewController : public QObject, public SeekVideoListener {
   player::ControlUIHooks* controlUI_ = nullptr;
   QPointer<QWidget> playerWindow_;
   std::function<void()> hideOtherPanels_;
+  SaveFileAsker askSaveFile_;
+  QAction* saveAction_ = nullptr;  // the window's
   QWidget* previewWnd_ = nullptr;  // owned; made on first use
   FlippedNSView* contentView_ = nullptr;
   std::unique_ptr<ThumbnailManager> thumbMgr_;

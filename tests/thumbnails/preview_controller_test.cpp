@@ -3,14 +3,22 @@
 // with key frames spread over the whole file, marks the position, seeks on a
 // click or a key and resumes what it paused; it is kept for the same file and
 // made anew for another; bad files end with every cell showing a picture at or
-// before its time or a "No picture" mark.
+// before its time or a "No picture" mark. "Save…" writes the sheet as a PNG
+// of the same grid; a write that fails says why and keeps the sheet.
 #include "thumbnails/preview_controller.h"
 
+#include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -446,3 +454,110 @@ TEST_F(PreviewControllerTest, BadFilesEndWithAPictureAtOrBeforeEachTimeOrANoPict
 }
 
 }  // namespace
+
+TEST_F(PreviewControllerTest, SaveWritesTheSheetAsAPngOfItsGridWithEveryPictureInItsCell) {
+  play(testsupport::longClip());
+  openSheet();
+  ASSERT_NE(preview_->saveAction(), nullptr);
+  EXPECT_EQ(preview_->saveAction()->text(), "Save…");
+  EXPECT_EQ(preview_->saveAction()->shortcut(), QKeySequence(QKeySequence::Save));
+
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  const QString target = out.path() + "/saved sheet.png";
+  QString suggested;
+  int asked = 0;
+  preview_->setSaveFileAsker([&](const QString& name) {
+    ++asked;
+    suggested = name;
+    return target;
+  });
+  // Ctrl+S in the sheet's window.
+  preview_->previewWnd()->activateWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return preview_->previewWnd()->isActiveWindow(); }));
+  QTest::keyClick(preview_->contentView(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(asked, 1);
+  EXPECT_EQ(suggested, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + "/" +
+                           QFileInfo(testsupport::longClip()).completeBaseName() + " sheet.png");
+  EXPECT_TRUE(alerts_.texts.isEmpty()) << alerts_.texts.join('\n').toStdString();
+  EXPECT_TRUE(preview_->isVisible()) << "saving leaves the sheet open";
+
+  const QImage saved(target);
+  ASSERT_FALSE(saved.isNull()) << "no PNG at " << target.toStdString();
+  ASSERT_EQ(saved.size(), QSize(grid().contentWidth(), grid().contentHeight()));
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved sheet.png"})
+      << "no temporary file is left";
+  // Each cell holds its own picture: compared at points clear of the time
+  // label with the cell's picture scaled to the cell.
+  const QImage background = saved.copy(0, 0, 1, 1);
+  for (int i = 0; i < grid().count(); ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    ClickedImageView* cell = view().picture(i);
+    ASSERT_NE(cell, nullptr);
+    const QImage expected = cell->image()
+                                .scaled(grid().cellWidth, grid().cellHeight, Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    const thumbnails::SheetPoint origin = grid().cellOrigin(i);
+    QSet<QRgb> colours;
+    double difference = 0;
+    int samples = 0;
+    for (int y = 2; y < grid().cellHeight / 2; y += 3) {
+      for (int x = 2; x < grid().cellWidth - 2; x += 3) {
+        const QRgb got = saved.pixel(origin.x + x, origin.y + y);
+        const QRgb want = expected.pixel(x, y);
+        colours.insert(got);
+        difference += std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                      std::abs(qBlue(got) - qBlue(want));
+        ++samples;
+      }
+    }
+    EXPECT_GT(colours.size(), 8) << "a blank cell";
+    EXPECT_FALSE(colours.contains(background.pixel(0, 0)) && colours.size() == 1);
+    EXPECT_LT(difference / samples / 3, 20.0) << "not the cell's picture";
+  }
+}
+
+TEST_F(PreviewControllerTest, ASaveThatCannotBeWrittenSaysWhyAndLosesNothing) {
+  play(testsupport::longClip());
+  openSheet();
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  // A folder standing at the chosen name is left as it was.
+  const QString folderTarget = out.path() + "/a folder";
+  ASSERT_TRUE(QDir().mkpath(folderTarget + "/inside"));
+  struct Row {
+    const char* name;
+    QString target;
+  };
+  const Row rows[] = {
+      {"a system folder", "/proc/solvimedia sheet.png"},
+      {"a missing folder", out.path() + "/missing/sheet.png"},
+      {"a folder's name", folderTarget},
+  };
+  const int cells = static_cast<int>(view().pictures().size());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    alerts_.texts.clear();
+    preview_->setSaveFileAsker([&](const QString&) { return row.target; });
+    preview_->saveAction()->trigger();
+    ASSERT_EQ(alerts_.texts.size(), 1);
+    const QString prefix = "The sheet could not be saved as \"" + row.target + "\": ";
+    EXPECT_TRUE(alerts_.texts[0].startsWith(prefix)) << alerts_.texts[0].toStdString();
+    EXPECT_GT(alerts_.texts[0].size(), prefix.size() + 2) << "the reason is given";
+    EXPECT_TRUE(preview_->isVisible());
+    EXPECT_EQ(view().pictures().size(), cells);
+  }
+  EXPECT_TRUE(QFileInfo(folderTarget + "/inside").isDir());
+  EXPECT_FALSE(QFileInfo::exists("/proc/solvimedia sheet.png"));
+  EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"a folder"})
+      << "no temporary file is left";
+
+  // Cancelling the dialog writes nothing and says nothing.
+  alerts_.texts.clear();
+  preview_->setSaveFileAsker([](const QString&) { return QString(); });
+  preview_->saveAction()->trigger();
+  EXPECT_TRUE(alerts_.texts.isEmpty());
+  EXPECT_TRUE(preview_->isVisible());
+}
