@@ -97,10 +97,18 @@ void HintViewController::reload(player::PlayerController* player) {
   if (!playerController_) return;
   const std::int64_t size = ud_.integerForKey("ThumbnailSize2");
   const QUrl media = playerController_->lastPlayedPath().value_or(QUrl());
-  const QString path = media.isLocalFile() ? media.toLocalFile() : media.toString();
+  Shared& s = *shared_;
+  // Pictures only for a local file with video: a stream is not read twice,
+  // and a sound file has nothing to show.
+  if (!media.isLocalFile() || playerController_->isAudioOnly()) {
+    s.manager.stop();
+    mediaPath_.clear();
+    lastThumbSize_ = -1;
+    return;
+  }
+  const QString path = media.toLocalFile();
   if (path == mediaPath_ && size == lastThumbSize_) return;
 
-  Shared& s = *shared_;
   s.manager.stop();
   lastHintTimeUs_ = 0;
   s.lastCursor = 0;
