@@ -14,7 +14,10 @@ const QColor kFrameColour(146, 143, 26);
 }  // namespace
 
 HintView::HintView(QWidget* parent)
-    : QWidget(parent), imageView_(new ClickedImageView(this)), timeView_(new QLabel(this)) {
+    : QWidget(parent),
+      imageView_(new ClickedImageView(this)),
+      timeView_(new QLabel(this)),
+      chapterView_(new QLabel(this)) {
   setAccessibleName(platform::localized("Preview"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
@@ -32,6 +35,13 @@ HintView::HintView(QWidget* parent)
   timeView_->setAlignment(Qt::AlignCenter);
   // The label is drawn over the picture but clicks go to the picture.
   timeView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  chapterView_->setFont(font);
+  chapterView_->setPalette(palette);
+  chapterView_->setAutoFillBackground(true);
+  chapterView_->setAccessibleName(platform::localized("Chapter of the picture"));
+  chapterView_->setTextInteractionFlags(Qt::NoTextInteraction);
+  chapterView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  chapterView_->hide();
   imageView_->move(kBorder, kBorder);
   setPictureSize({296, 196});
   setTimeText(hintTimeText(0));
@@ -46,6 +56,18 @@ void HintView::setPictureSize(QSize picture) {
 void HintView::setTimeText(const QString& text) {
   timeView_->setText(text);
   placeTimeView();
+}
+
+void HintView::setChapterText(const QString& text) {
+  // One line, cut to the picture's width.
+  const QRect picture = imageView_->geometry();
+  const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+  chapterView_->setText(
+      chapterView_->fontMetrics().elidedText(line, Qt::ElideRight, picture.width() - 8));
+  chapterView_->adjustSize();
+  chapterView_->move(picture.left() + 3, picture.top() + 3);
+  chapterView_->setVisible(!line.isEmpty());
+  chapterView_->raise();
 }
 
 void HintView::placeTimeView() {

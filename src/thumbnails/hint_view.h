@@ -20,6 +20,10 @@ class HintView : public QWidget {
 
   ClickedImageView* imageView() const { return imageView_; }
   QLabel* timeView() const { return timeView_; }
+  // The chapter the picture falls in, along the picture's top; hidden when
+  // empty.
+  QLabel* chapterView() const { return chapterView_; }
+  void setChapterText(const QString& text);
 
   // Sizes the frame for a picture of `picture` (already turned) and puts
   // the time label back in the picture's corner.
@@ -38,6 +42,7 @@ class HintView : public QWidget {
 
   ClickedImageView* imageView_;
   QLabel* timeView_;
+  QLabel* chapterView_;
 };
 
 }  // namespace thumbnails

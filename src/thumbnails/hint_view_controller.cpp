@@ -209,6 +209,7 @@ void HintViewController::frameArrived(const Picture& picture) {
     hintView_->imageView()->setTime(static_cast<float>(picture.timeUs / 1e6));
     hintView_->imageView()->setImage(picture.image, picture.rotation);
     hintView_->setTimeText(hintTimeText(seconds));
+    hintView_->setChapterText(chapterAt(picture.timeUs / 1000));
     if (superView_) {
       hintView_->show();
       hintView_->raise();
@@ -219,6 +220,15 @@ void HintViewController::frameArrived(const Picture& picture) {
     emit frameShown(picture.timeUs);
   }
   shared_->reqPending = false;
+}
+
+QString HintViewController::chapterAt(std::int64_t ms) const {
+  if (!playerController_) return {};
+  QString name;
+  for (const engine::ChapterItem& c : playerController_->mediaInfo().chapterInfo()) {
+    if (c.start <= ms) name = c.name.value_or(QString());
+  }
+  return name;
 }
 
 void HintViewController::enableShow(bool show) {

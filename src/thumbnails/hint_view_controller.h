@@ -100,6 +100,8 @@ class HintViewController : public QObject {
   void takeUpdate(std::int64_t timeUs, QPoint pointer);
   void frameArrived(const Picture& picture);
   void hide();
+  // The name of the chapter that holds `ms`, or nothing.
+  QString chapterAt(std::int64_t ms) const;
 
   platform::Preferences& ud_;
   std::shared_ptr<Shared> shared_;  // also held by queued decisions

@@ -6,6 +6,7 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -443,6 +444,7 @@ TEST_F(ControllerTest, HoveringTheSliderShowsTheKeyFrameAboveItAndAClickOnItSeek
   EXPECT_EQ(view->timeView()->text(), text);
   EXPECT_EQ(view->imageView()->accessibleName(), "Seek to " + text);
   EXPECT_FALSE(controlUI_->hintTimeLabel()->isVisible()) << "the picture carries the time";
+  EXPECT_FALSE(view->chapterView()->isVisible()) << "a file without chapters";
   // Sized by the screen, above the slider, within the window.
   const QSize picture =
       thumbnails::hintThumbnailSize(window_->screen()->availableGeometry().width(), 1, 160, 120);
@@ -481,6 +483,35 @@ TEST_F(ControllerTest, ThePositionThePointerComesToRestAtIsAlwaysServed) {
   EXPECT_TRUE(processEventsUntil([&] { return hint().getHintTime() >= 46.9f; }))
       << hint().getHintTime();
   EXPECT_LE(hint().getHintTime(), 48.01f);
+}
+
+TEST_F(ControllerTest, TheHoverPictureNamesItsChapter) {
+  prefs_->setValue("CtrlUIAutoHideTime", 100.0);
+  // Twenty seconds, a key frame every second, chapters at 0 and 10 s.
+  QFile chapters(testsupport::fixtureFolder() + "/two-chapters.txt");
+  ASSERT_TRUE(chapters.open(QIODevice::WriteOnly));
+  chapters.write(
+      ";FFMETADATA1\n"
+      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Opening\n"
+      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\ntitle=The Long Middle\n");
+  chapters.close();
+  const QString clip = testsupport::makeFixture(
+      "two-chapters.mkv",
+      {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-i", chapters.fileName(),
+       "-map_chapters", "1", "-t", "20", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10"});
+  play(clip);
+  QLabel* chapter = hint().hintView()->chapterView();
+  const struct {
+    double at;
+    const char* name;
+  } rows[] = {{0.25, "Opening"}, {0.75, "The Long Middle"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    hoverSlider(row.at);
+    ASSERT_TRUE(processEventsUntil([&] { return pictureShown() && chapter->text() == row.name; }))
+        << chapter->text().toStdString();
+    EXPECT_TRUE(chapter->isVisible());
+  }
 }
 
 TEST_F(ControllerTest, ATurnedVideosHoverPictureStandsUpright) {
