@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <functional>
@@ -512,6 +513,44 @@ TEST_F(ControllerTest, TheHoverPictureNamesItsChapter) {
         << chapter->text().toStdString();
     EXPECT_TRUE(chapter->isVisible());
   }
+}
+
+TEST_F(ControllerTest, TwoHundredChaptersStayUsableInTheirMenu) {
+  // Twenty seconds in 200 chapters of 0.1 s; the last has a long title with
+  // a line break.
+  QFile chapters(testsupport::fixtureFolder() + "/many-chapters.txt");
+  ASSERT_TRUE(chapters.open(QIODevice::WriteOnly));
+  chapters.write(";FFMETADATA1\n");
+  for (int i = 0; i < 200; ++i) {
+    const QString title =
+        i == 199 ? "Last\\\n" + QString(300, QLatin1Char('x')) : QString("Part %1").arg(i + 1);
+    chapters.write(QString("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=%3\n")
+                       .arg(i * 100)
+                       .arg(i * 100 + 100)
+                       .arg(title)
+                       .toUtf8());
+  }
+  chapters.close();
+  const QString clip = testsupport::makeFixture(
+      "many-chapters.mkv",
+      {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-i", chapters.fileName(),
+       "-map_chapters", "1", "-t", "20", "-c:v", "libx264", "-preset", "ultrafast", "-g", "10"});
+  play(clip);
+  QMenu* menu = controlUI_->trackMenus().chapters();
+  ASSERT_TRUE(processEventsUntil([&] { return menu->actions().size() == 200; }));
+  const QString last = menu->actions().back()->text();
+  EXPECT_TRUE(last.startsWith("Last x")) << last.toStdString();
+  EXPECT_LE(last.size(), 80);
+  // Shown, it fits the screen.
+  menu->popup(window_->geometry().center());
+  ASSERT_TRUE(processEventsUntil([&] { return menu->isVisible(); }));
+  EXPECT_LE(menu->height(), window_->screen()->availableGeometry().height());
+  menu->hide();
+  // The last one seeks to its start in whole seconds.
+  menu->actions().back()->trigger();
+  EXPECT_TRUE(processEventsUntil([&] {
+    return std::abs(player().mediaInfo().playingInfo().currentTime() - 19) < 0.6;
+  })) << player().mediaInfo().playingInfo().currentTime();
 }
 
 TEST_F(ControllerTest, ATurnedVideosHoverPictureStandsUpright) {
