@@ -70,6 +70,8 @@ void LircRemote::readLines() {
     line(pending_.left(end));
     pending_.remove(0, end + 1);
   }
+  // lircd's lines are short; a peer that never ends one is not kept.
+  if (pending_.size() > kMaxLineBytes) pending_.clear();
 }
 
 void LircRemote::line(const QByteArray& text) {

@@ -33,6 +33,8 @@ class LircRemote : public QObject {
   static constexpr int kReleaseGapMs = 250;
   // Held this long: the hold variant.
   static constexpr int kHoldDelayMs = 500;
+  // A longer line is dropped: lircd's are a few dozen bytes.
+  static constexpr qsizetype kMaxLineBytes = 4096;
 
   // $LIRC_SOCKET_PATH, else lircd's usual socket.
   static QString defaultSocketPath();

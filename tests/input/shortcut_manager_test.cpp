@@ -458,6 +458,11 @@ TEST_F(ShortCutManagerTest, RemoteButtonsArriveFromLirc) {
   // Buttons the player has no use for are ignored.
   send(0, "KEY_VOLUMEUP");
   EXPECT_TRUE(positionBecomes(20)) << position();
+  // Garbage without an end of line is dropped; the next line still counts.
+  client->write(QByteArray(10000, 'x'));
+  client->write("\n");
+  send(0, "KEY_LEFT");
+  EXPECT_TRUE(positionBecomes(10)) << position();
 
   shortcuts_->applicationWillResignActive();
   EXPECT_FALSE(shortcuts_->appleRemoteControl()->isStarted());
