@@ -107,7 +107,10 @@ void SerialQueue::run() {
     if (delayed_.empty()) {
       wake_.wait(lock);
     } else {
-      wake_.wait_until(lock, delayed_.begin()->first);
+      // A copy: the wait reads its deadline again after waking, and by then
+      // a shutdown may have freed the task that held it.
+      const Clock::time_point due = delayed_.begin()->first;
+      wake_.wait_until(lock, due);
     }
   }
   finished_ = true;

@@ -161,3 +161,21 @@ TEST(SerialQueue, NamesItsThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The queue's thread waits for a delayed task's time; a shutdown drops the
+// task while it waits. The wait must not read the dropped task's time (the
+// address sanitizer build catches such a read).
+TEST(SerialQueue, AShutdownWhileWaitingForADelayedTaskReadsNothingFreed) {
+  for (int i = 0; i < 20; ++i) {
+    platform::SerialQueue queue("delayed");
+    bool ran = false;
+    queue.after(std::chrono::hours(1), [&ran] { ran = true; });
+    queue.sync([] {});  // the thread is back in its loop, waiting for the hour
+    queue.shutdown();
+    EXPECT_FALSE(ran);
+  }
+}
+
+}  // namespace
