@@ -22,8 +22,8 @@
 #include <cstdio>
 
 #include "platform/charset_detector.h"
-#include "subtitles/sub_converter.h"
 #include "subtitles/corpus.h"
+#include "subtitles/sub_converter.h"
 
 namespace {
 
@@ -39,8 +39,9 @@ struct Tally {
   }
   QString line() const {
     auto pct = [&](int n) { return files ? 100.0 * n / files : 0.0; };
-    return QString::asprintf("%6d files  correct %6.2f %%  sure+wrong %5.2f %%  asked+right %5.2f %%  asked %5.2f %%",
-                             files, pct(correct), pct(sureWrong), pct(askedRight), pct(asked));
+    return QString::asprintf(
+        "%6d files  correct %6.2f %%  sure+wrong %5.2f %%  asked+right %5.2f %%  asked %5.2f %%",
+        files, pct(correct), pct(sureWrong), pct(askedRight), pct(asked));
   }
 };
 
@@ -55,14 +56,22 @@ int main(int argc, char** argv) {
   bool listWrong = false, cli = true, dump = false;
   QString writeDir;
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == "--files-per-variant" && i + 1 < args.size()) options.filesPerVariant = args[++i].toInt();
-    else if (args[i] == "--seed" && i + 1 < args.size()) options.seed = args[++i].toUInt();
-    else if (args[i] == "--mo-files" && i + 1 < args.size()) moFiles = args[++i].toInt();
-    else if (args[i] == "--list-wrong") listWrong = true;
-    else if (args[i] == "--no-cli") cli = false;
-    else if (args[i] == "--dump") dump = true;
-    else if (args[i] == "--any-fitting-encoding") options.anyFittingEncoding = true;
-    else if (args[i] == "--write" && i + 1 < args.size()) writeDir = args[++i];
+    if (args[i] == "--files-per-variant" && i + 1 < args.size())
+      options.filesPerVariant = args[++i].toInt();
+    else if (args[i] == "--seed" && i + 1 < args.size())
+      options.seed = args[++i].toUInt();
+    else if (args[i] == "--mo-files" && i + 1 < args.size())
+      moFiles = args[++i].toInt();
+    else if (args[i] == "--list-wrong")
+      listWrong = true;
+    else if (args[i] == "--no-cli")
+      cli = false;
+    else if (args[i] == "--dump")
+      dump = true;
+    else if (args[i] == "--any-fitting-encoding")
+      options.anyFittingEncoding = true;
+    else if (args[i] == "--write" && i + 1 < args.size())
+      writeDir = args[++i];
   }
 
   QStringList missing;
@@ -73,7 +82,8 @@ int main(int argc, char** argv) {
   const auto files = corpus::generate(languages, options);
   qint64 totalBytes = 0;
   for (const auto& f : files) totalBytes += f.bytes.size();
-  std::printf("corpus: %zu files, %.1f MB, seed %u\n", files.size(), totalBytes / 1e6, options.seed);
+  std::printf("corpus: %zu files, %.1f MB, seed %u\n", files.size(), totalBytes / 1e6,
+              options.seed);
 
   auto detectorOwner = subtitles::makeSubtitleCharsetDetector();
   platform::CharsetDetector& detector = *detectorOwner;
@@ -90,19 +100,21 @@ int main(int argc, char** argv) {
     detectNs += timer.nsecsElapsed();
     const bool ok = corpus::isCorrect(f, answer);
     if (dump) {
-      std::printf("DUMP\t%d\t%.2f\t%s\t%s\t%s\n", ok, confidence, qPrintable(f.label()), qPrintable(answer),
-                  qPrintable(detector.explanation().section('\n', 0, 0)));
+      std::printf("DUMP\t%d\t%.2f\t%s\t%s\t%s\n", ok, confidence, qPrintable(f.label()),
+                  qPrintable(answer), qPrintable(detector.explanation().section('\n', 0, 0)));
     }
     all.add(ok, confidence);
     if (f.cues == 3) three.add(ok, confidence);
-    const bool isUnicode = QString::fromLatin1(subtitles::entryForEncoding(f.encoding)->group) == "Unicode";
+    const bool isUnicode =
+        QString::fromLatin1(subtitles::entryForEncoding(f.encoding)->group) == "Unicode";
     if (!isUnicode) legacy.add(ok, confidence);
     byGroup[isUnicode ? QStringLiteral("Unicode") : f.group].add(ok, confidence);
     if (!ok || (confidence <= 0.8f)) {
-      const QString key = QStringLiteral("%1 %2 -> %3 %4")
-                              .arg(ok ? "asked-right" : (confidence > 0.8f ? "SURE-WRONG" : "wrong"),
-                                   subtitles::ianaNameForEncoding(f.encoding), answer)
-                              .arg(confidence > 0.8f ? ">0.8" : "<=0.8");
+      const QString key =
+          QStringLiteral("%1 %2 -> %3 %4")
+              .arg(ok ? "asked-right" : (confidence > 0.8f ? "SURE-WRONG" : "wrong"),
+                   subtitles::ianaNameForEncoding(f.encoding), answer)
+              .arg(confidence > 0.8f ? ">0.8" : "<=0.8");
       ++confusions[key];
       if (listWrong && !ok) {
         std::printf("  %s: %s %.2f [%s]\n", qPrintable(f.label()), qPrintable(answer), confidence,
@@ -120,7 +132,8 @@ int main(int argc, char** argv) {
   }
   std::printf("\nmisses and questions (count, true -> answer):\n");
   QList<QPair<int, QString>> sorted;
-  for (auto it = confusions.cbegin(); it != confusions.cend(); ++it) sorted << qMakePair(it.value(), it.key());
+  for (auto it = confusions.cbegin(); it != confusions.cend(); ++it)
+    sorted << qMakePair(it.value(), it.key());
   std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.first > b.first; });
   for (int i = 0; i < sorted.size() && i < 40; ++i) {
     std::printf("  %5d  %s\n", sorted[i].first, qPrintable(sorted[i].second));
@@ -136,7 +149,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(dir);
     QStringList paths;
     for (std::size_t i = 0; i < files.size(); ++i) {
-      const QString path = QStringLiteral("%1/%2.%3").arg(dir).arg(i, 6, 10, QLatin1Char('0')).arg(files[i].format);
+      const QString path =
+          QStringLiteral("%1/%2.%3").arg(dir).arg(i, 6, 10, QLatin1Char('0')).arg(files[i].format);
       QFile out(path);
       if (out.open(QIODevice::WriteOnly)) out.write(files[i].bytes);
       paths << path;
@@ -145,7 +159,8 @@ int main(int argc, char** argv) {
     timer.start();
     for (const QString& p : paths) detector.analyzeContentsOfFile(p);
     const double ownFromFiles = timer.nsecsElapsed() / 1e9;
-    std::printf("speed: CharsetDetector from files %.1f MB/s (%.2f s)\n", mb / ownFromFiles, ownFromFiles);
+    std::printf("speed: CharsetDetector from files %.1f MB/s (%.2f s)\n", mb / ownFromFiles,
+                ownFromFiles);
     if (cli) {
       // The uchardet tool, many files per run so that process start-up does not dominate.
       timer.start();

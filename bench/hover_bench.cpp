@@ -46,6 +46,7 @@
 #include "controls/control_ui_view.h"
 #include "display/root_layer_view.h"
 #include "display/video_view.h"
+#include "in_app_bench.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/alert.h"
 #include "platform/log.h"
@@ -57,57 +58,17 @@
 
 namespace {
 
+using benchsupport::make1080pTypical;
+using benchsupport::makeTypicalMedia;
+using benchsupport::PrintedAlerts;
+using benchsupport::processEventsUntil;
+using benchsupport::usePrivateHome;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-class PrintedAlerts : public platform::AlertPresenter {
- public:
-  void showAlertPanelModal(const QString& text) override {
-    std::fprintf(stderr, "alert: %s\n", qPrintable(text));
-  }
-};
-
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-bool processEventsUntil(const std::function<bool()>& done, int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-QString makeMedia(const fs::path& folder, const char* name, const char* source, const char* gop) {
-  const fs::path out = folder / name;
-  if (fs::exists(out)) return QString::fromStdString(out.string());
-  std::printf("generating %s ...\n", out.c_str());
-  std::fflush(stdout);
-  const fs::path tmp = folder / (std::string("tmp_") + name);
-  QProcess ffmpeg;
-  ffmpeg.setProcessChannelMode(QProcess::ForwardedChannels);
-  ffmpeg.start("ffmpeg", {"-nostdin",   "-hide_banner",
-                          "-loglevel",  "error",
-                          "-y",         "-f",
-                          "lavfi",      "-i",
-                          source,       "-c:v",
-                          "libx264",    "-preset",
-                          "veryfast",   "-crf",
-                          "23",         "-g",
-                          gop,          "-keyint_min",
-                          gop,          "-x264-params",
-                          "scenecut=0", "-pix_fmt",
-                          "yuv420p",    "-movflags",
-                          "+faststart", QString::fromStdString(tmp)});
-  if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
-    std::fprintf(stderr, "could not generate %s\n", name);
-    std::exit(1);
-  }
-  fs::rename(tmp, out);
-  return QString::fromStdString(out.string());
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -163,12 +124,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
 
   QTemporaryDir home;
-  if (!home.isValid()) return 1;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+  if (!usePrivateHome(home)) return 1;
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
@@ -183,12 +139,12 @@ int main(int argc, char** argv) {
   };
   const File files[] = {
       {"1080p",
-       makeMedia(folder, "bench_1080p_veryfast.mp4", "testsrc2=size=1920x1080:rate=25:duration=120",
-                 "250"),
+       makeTypicalMedia(folder, "bench_1080p_veryfast.mp4",
+                        "testsrc2=size=1920x1080:rate=25:duration=120", "250"),
        12, 10},
       {"4K",
-       makeMedia(folder, "bench_2160p_veryfast.mp4", "testsrc2=size=3840x2160:rate=5:duration=60",
-                 "50"),
+       makeTypicalMedia(folder, "bench_2160p_veryfast.mp4",
+                        "testsrc2=size=3840x2160:rate=5:duration=60", "50"),
        6, 10},
   };
 

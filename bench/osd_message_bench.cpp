@@ -36,6 +36,7 @@
 #include "display/player_window.h"
 #include "display/root_layer_view.h"
 #include "display/video_view.h"
+#include "in_app_bench.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/alert.h"
 #include "platform/log.h"
@@ -44,67 +45,14 @@
 
 namespace {
 
+using benchsupport::make1080pTypical;
+using benchsupport::makeTypicalMedia;
+using benchsupport::PrintedAlerts;
+using benchsupport::processEventsUntil;
+using benchsupport::usePrivateHome;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-class PrintedAlerts : public platform::AlertPresenter {
- public:
-  void showAlertPanelModal(const QString& text) override {
-    std::fprintf(stderr, "alert: %s\n", qPrintable(text));
-  }
-};
-
-bool processEventsUntil(const std::function<bool()>& done, int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-  }
-  return true;
-}
-
-QString makeMedia(const fs::path& folder) {
-  const fs::path out = folder / "bench_1080p_veryfast.mp4";
-  if (fs::exists(out)) return QString::fromStdString(out.string());
-  std::printf("generating %s ...\n", out.c_str());
-  std::fflush(stdout);
-  const fs::path tmp = folder / "tmp_bench_1080p_veryfast.mp4";
-  QProcess ffmpeg;
-  ffmpeg.setProcessChannelMode(QProcess::ForwardedChannels);
-  ffmpeg.start("ffmpeg", {"-nostdin",
-                          "-hide_banner",
-                          "-loglevel",
-                          "error",
-                          "-y",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc2=size=1920x1080:rate=25:duration=120",
-                          "-c:v",
-                          "libx264",
-                          "-preset",
-                          "veryfast",
-                          "-crf",
-                          "23",
-                          "-g",
-                          "250",
-                          "-keyint_min",
-                          "250",
-                          "-x264-params",
-                          "scenecut=0",
-                          "-pix_fmt",
-                          "yuv420p",
-                          "-movflags",
-                          "+faststart",
-                          QString::fromStdString(tmp)});
-  if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
-    std::fprintf(stderr, "could not generate the 1080p file\n");
-    std::exit(1);
-  }
-  fs::rename(tmp, out);
-  return QString::fromStdString(out.string());
-}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -124,17 +72,12 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
 
   QTemporaryDir home;
-  if (!home.isValid()) return 1;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+  if (!usePrivateHome(home)) return 1;
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   platform::Logger::shared().setConsoleEnabled(false);
-  const QString media = makeMedia(folder);
+  const QString media = make1080pTypical(folder);
 
   platform::Preferences& prefs = platform::Preferences::standard();
   parameters::registerAllDefaults(prefs);

@@ -44,6 +44,7 @@
 #include "app/app_services.h"
 #include "app/main_menu.h"
 #include "display/root_layer_view.h"
+#include "in_app_bench.h"
 #include "parameters/preference_catalogue.h"
 #include "platform/alert.h"
 #include "platform/log.h"
@@ -56,57 +57,17 @@
 
 namespace {
 
+using benchsupport::make1080pTypical;
+using benchsupport::makeTypicalMedia;
+using benchsupport::PrintedAlerts;
+using benchsupport::processEventsUntil;
+using benchsupport::usePrivateHome;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-class PrintedAlerts : public platform::AlertPresenter {
- public:
-  void showAlertPanelModal(const QString& text) override {
-    std::fprintf(stderr, "alert: %s\n", qPrintable(text));
-  }
-};
-
 double msBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-bool processEventsUntil(const std::function<bool()>& done, int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-QString makeMedia(const fs::path& folder, const char* name, const char* source, const char* gop) {
-  const fs::path out = folder / name;
-  if (fs::exists(out)) return QString::fromStdString(out.string());
-  std::printf("generating %s ...\n", out.c_str());
-  std::fflush(stdout);
-  const fs::path tmp = folder / (std::string("tmp_") + name);
-  QProcess ffmpeg;
-  ffmpeg.setProcessChannelMode(QProcess::ForwardedChannels);
-  ffmpeg.start("ffmpeg", {"-nostdin",   "-hide_banner",
-                          "-loglevel",  "error",
-                          "-y",         "-f",
-                          "lavfi",      "-i",
-                          source,       "-c:v",
-                          "libx264",    "-preset",
-                          "veryfast",   "-crf",
-                          "23",         "-g",
-                          gop,          "-keyint_min",
-                          gop,          "-x264-params",
-                          "scenecut=0", "-pix_fmt",
-                          "yuv420p",    "-movflags",
-                          "+faststart", QString::fromStdString(tmp)});
-  if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
-    std::fprintf(stderr, "could not generate %s\n", name);
-    std::exit(1);
-  }
-  fs::rename(tmp, out);
-  return QString::fromStdString(out.string());
 }
 
 double median(std::vector<double> v) {
@@ -171,12 +132,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
 
   QTemporaryDir home;
-  if (!home.isValid()) return 1;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+  if (!usePrivateHome(home)) return 1;
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
@@ -188,10 +144,10 @@ int main(int argc, char** argv) {
     QString path;
   };
   const File files[] = {
-      {"1080p", makeMedia(folder, "bench_1080p_veryfast.mp4",
-                          "testsrc2=size=1920x1080:rate=25:duration=120", "250")},
-      {"4K", makeMedia(folder, "bench_2160p_veryfast.mp4",
-                       "testsrc2=size=3840x2160:rate=5:duration=60", "50")},
+      {"1080p", makeTypicalMedia(folder, "bench_1080p_veryfast.mp4",
+                                 "testsrc2=size=1920x1080:rate=25:duration=120", "250")},
+      {"4K", makeTypicalMedia(folder, "bench_2160p_veryfast.mp4",
+                              "testsrc2=size=3840x2160:rate=5:duration=60", "50")},
   };
   constexpr int kFiles = sizeof(files) / sizeof(files[0]);
 

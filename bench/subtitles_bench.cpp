@@ -35,7 +35,9 @@ QString bigFolder() {
     for (const char* name : {"Movie.srt", "Movie.en.srt", "movie.chs.ass"}) {
       QFile f(dir.path() + "/" + name);
       f.open(QIODevice::WriteOnly);
-      f.write("1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xfc\xdf" "e aus K\xf6ln\r\n\r\n");
+      f.write(
+          "1\r\n00:00:01,000 --> 00:00:02,000\r\nGr\xfc\xdf"
+          "e aus K\xf6ln\r\n\r\n");
     }
     return true;
   }();
@@ -60,7 +62,10 @@ QByteArray subtitleIn(const char* charset, const QString& line, int cues) {
   QString text;
   for (int i = 0; i < cues; ++i) {
     text += QStringLiteral("%1\r\n00:00:%2,000 --> 00:00:%3,000\r\n%4\r\n\r\n")
-                .arg(i + 1).arg(i % 60).arg(i % 60).arg(line);
+                .arg(i + 1)
+                .arg(i % 60)
+                .arg(i % 60)
+                .arg(line);
   }
   return subtitles::encodeText(text, subtitles::encodingForIanaName(QString::fromLatin1(charset)))
       .value_or(QByteArray());
@@ -76,22 +81,27 @@ void detectLoop(benchmark::State& state, const QByteArray& bytes) {
 }
 
 void BM_DetectUtf8(benchmark::State& state) {
-  detectLoop(state, subtitleIn("UTF-8", QStringLiteral("Съешь же ещё этих мягких французских булок"), 800));
+  detectLoop(state, subtitleIn("UTF-8",
+                               QStringLiteral("Съешь же ещё этих мягких французских булок"), 800));
 }
 BENCHMARK(BM_DetectUtf8);
 
 void BM_DetectWindows1251(benchmark::State& state) {
-  detectLoop(state, subtitleIn("windows-1251", QStringLiteral("Съешь же ещё этих мягких французских булок"), 800));
+  detectLoop(state, subtitleIn("windows-1251",
+                               QStringLiteral("Съешь же ещё этих мягких французских булок"), 800));
 }
 BENCHMARK(BM_DetectWindows1251);
 
 void BM_DetectGbk(benchmark::State& state) {
-  detectLoop(state, subtitleIn("GBK", QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。"), 800));
+  detectLoop(
+      state,
+      subtitleIn("GBK", QStringLiteral("这是一个中文字幕文件，用来测试编码的检测和转换。"), 800));
 }
 BENCHMARK(BM_DetectGbk);
 
 void BM_DetectWindows1252ThreeCues(benchmark::State& state) {
-  detectLoop(state, subtitleIn("windows-1252", QStringLiteral("Größere Änderungen wurden übernommen."), 3));
+  detectLoop(state, subtitleIn("windows-1252",
+                               QStringLiteral("Größere Änderungen wurden übernommen."), 3));
 }
 BENCHMARK(BM_DetectWindows1252ThreeCues);
 
