@@ -58,7 +58,6 @@ struct HintViewController::Shared {
   std::atomic<bool> previewVisible{false};
   std::atomic<bool> reqPending{false};
   std::atomic<std::uint64_t> lastCursor{0};
-  std::atomic<int> requests{0};
 };
 
 QSize hintThumbnailSize(int screenWidth, std::int64_t sizeSetting, int width, int height) {
@@ -87,10 +86,6 @@ HintViewController::~HintViewController() {
   shared_->manager.stop();
   delete hintView_.data();
 }
-
-bool HintViewController::previewVisible() const { return shared_->previewVisible; }
-
-int HintViewController::requestsMade() const { return shared_->requests; }
 
 void HintViewController::reload(player::PlayerController* player) {
   if (!playerController_) playerController_ = player;
@@ -197,7 +192,6 @@ void HintViewController::takeUpdate(std::int64_t timeUs, QPoint pointer) {
     s->lastCursor = pack(pointer);
     // Pending before asking: the answer may come before this thread goes on.
     s->reqPending = true;
-    ++s->requests;
     s->manager.requestFrame(timeUs);
   });
 }

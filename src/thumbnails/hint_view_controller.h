@@ -79,11 +79,6 @@ class HintViewController : public QObject {
   void onHintViewClicked();
 
   HintView* hintView() const { return hintView_; }
-  bool previewVisible() const;
-  // The files the manager was started for, for tests and diagnostics.
-  const QString& mediaPath() const { return mediaPath_; }
-  // Requests handed to the manager (after debouncing) since construction.
-  int requestsMade() const;
 
  signals:
   // A picture was put on screen (after its paint was queued).
