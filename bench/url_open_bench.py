@@ -14,7 +14,9 @@ machine hits both alike:
          (ffmpeg refuses the page, the ytdl hook runs yt-dlp -J, plays)
 and, the same address given to a player already running (idle, no media):
   ours:  `solvimedia URL` again, which hands the address to the running
-         player over the session bus (the URL panel's OK does the same)
+         player over the session bus (a second process starts first)
+  ours:  MPRIS OpenUri on the session bus (one dbus-send): the address goes
+         the way the URL panel's OK sends it, with no second launch
   mpv:   "loadfile URL" on the running mpv's IPC socket (--idle)
 "On screen" is read back from the X server as bench/handover_bench.py does:
 a square in the middle of each player's window (found by a warm-up run of
@@ -146,6 +148,28 @@ def first_frame_running_ours(solvimedia, url, env, screen):
     return None if shown is None else shown - start
 
 
+def first_frame_open_uri(solvimedia, url, env, screen, locate=False):
+    """A running, idle player is sent MPRIS OpenUri, as a desktop would.
+    With `locate`, finds where its window shows the clip instead (a warm-up)."""
+    player = subprocess.Popen([solvimedia, "-LogMode", "NO", "-AutoResume", "NO"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    if not wait_for_bus_name(env):
+        quit_gently(player)
+        sys.exit("the idle player never took its name on the session bus")
+    time.sleep(1.0)  # let it settle: the timing starts with an idle player
+    start = time.perf_counter()
+    subprocess.Popen(["dbus-send", "--session", "--print-reply",
+                      "--dest=org.mpris.MediaPlayer2.solvimedia",
+                      "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.OpenUri",
+                      f"string:{url}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                     env=env)
+    shown = screen.locate(magenta, timeout=60) if locate else screen.wait_for(magenta)
+    quit_gently(player)
+    if locate:
+        return shown
+    return None if shown is None else shown - start
+
+
 def first_frame_running_mpv(url, env, screen, folder):
     """A running, idle mpv is asked to load the address on its IPC socket."""
     sock_path = os.path.join(folder, "mpv.sock")
@@ -214,18 +238,27 @@ def main():
             ours_cmd, mpv_cmd = ours_command(solvimedia, url), mpv_command(url)
             ours_screen = located(ours_cmd, solvimedia, env)
             mpv_screen = located(mpv_cmd, solvimedia, env)
+            # An idle player places its window where no launch placed it.
+            uri_screen = Screen()
+            if not first_frame_open_uri(solvimedia, url, env, uri_screen, locate=True):
+                sys.exit("OpenUri never showed the page's clip")
             ours, theirs, lookups, ours_running, mpv_running = [], [], [], [], []
+            ours_open_uri = []
             for _ in range(runs):
                 ours.append(first_frame(ours_cmd, solvimedia, env, ours_screen))
                 theirs.append(first_frame(mpv_cmd, solvimedia, env, mpv_screen))
                 lookups.append(lookup_time(url, env))
                 ours_running.append(first_frame_running_ours(solvimedia, url, env, ours_screen))
                 mpv_running.append(first_frame_running_mpv(url, env, mpv_screen, folder))
+                ours_open_uri.append(first_frame_open_uri(solvimedia, url, env, uri_screen))
         finally:
             server.terminate()
             server.wait()
-    if None in ours + theirs + ours_running + mpv_running:
-        sys.exit("a run never showed the clip")
+    sides = {"solvimedia URL": ours, "mpv URL": theirs, "the hand-over": ours_running,
+             "mpv's loadfile": mpv_running, "OpenUri": ours_open_uri}
+    for name, values in sides.items():
+        if None in values:
+            sys.exit(f"a run of {name} never showed the clip")
 
     def line(name, values):
         ms = [v * 1000 for v in values]
@@ -241,9 +274,12 @@ def main():
     print(f"  yt-dlp share           {y / o:.0%} of solvimedia's, {y / m:.0%} of mpv's")
     print("the address given to a running, idle player, to the first frame:")
     o_run = line("solvimedia (hand-over)", ours_running)
+    o_uri = line("solvimedia (OpenUri)", ours_open_uri)
     m_run = line("mpv (IPC loadfile)", mpv_running)
-    print(f"  ratio                  {o_run / m_run:.2f}x (target: at most 1.10x)")
-    print(f"  yt-dlp share           {y / o_run:.0%} of solvimedia's, {y / m_run:.0%} of mpv's")
+    print(f"  ratio, hand-over       {o_run / m_run:.2f}x (target: at most 1.10x)")
+    print(f"  ratio, OpenUri         {o_uri / m_run:.2f}x (target: at most 1.10x)")
+    print(f"  yt-dlp share           {y / o_run:.0%} of the hand-over's, {y / o_uri:.0%} of "
+          f"OpenUri's, {y / m_run:.0%} of mpv's")
 
 
 if __name__ == "__main__":
