@@ -398,6 +398,15 @@ TEST_F(PreviewControllerTest, BadFilesEndWithAPictureAtOrBeforeEachTimeOrANoPict
   const QString rawStream = testsupport::makeFixture(
       "preview-raw.h264", {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=12", "-c:v",
                            "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-f", "h264"});
+  const QString oneKeyFrame = testsupport::makeFixture(
+      "preview-one-key-frame.mp4",
+      {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=12", "-c:v", "libx264",
+       "-x264-params", "keyint=1000:scenecut=0", "-pix_fmt", "yuv420p"});
+  // A transport stream's backward seeks land late: the pictures must still
+  // be at or before their times.
+  const QString transportStream = testsupport::makeFixture(
+      "preview-stream.ts", {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=12", "-c:v",
+                            "libx264", "-g", "50", "-pix_fmt", "yuv420p", "-f", "mpegts"});
   const QString deleted = folder + "/deleted.mp4";
   ASSERT_TRUE(QFile::copy(testsupport::longClip(), deleted));
   struct Row {
@@ -409,6 +418,8 @@ TEST_F(PreviewControllerTest, BadFilesEndWithAPictureAtOrBeforeEachTimeOrANoPict
   const Row rows[] = {
       {"a one-frame video", oneFrame, false, true},
       {"a raw H.264 stream", rawStream, false, true},
+      {"a single key frame", oneKeyFrame, false, true},
+      {"an MPEG-TS file", transportStream, false, true},
       {"no media at all", testsupport::notMediaAtAll(), false, false},
       {"a missing file", folder + "/missing.mp4", false, false},
       // Deleted once the batch is under way: whatever was read shows.
