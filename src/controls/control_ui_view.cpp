@@ -43,6 +43,8 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
       osd_(new OsdText(superview, preferences)),
       panel_(new ControllerPanel(superview)),
       hintTimeLabel_(new QLabel(superview)),
+      titleBar_(new WindowTitleBar(superview)),
+      resizeGrip_(new ResizeGrip(superview)),
       hintViewController_(new thumbnails::HintViewController(preferences, this)),
       trackMenus_(new TrackListMenus(this)),
       dispView_(qobject_cast<display::RootLayerView*>(superview)),
@@ -79,9 +81,32 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
   // Moves over the slider reach the application-wide filter below.
   panel_->timeSlider->setMouseTracking(true);
   if (dispView_) {
+    // Overlays stack in the order they come: the window's frame lowest.
+    dispView_->addOverlay(titleBar_);
+    dispView_->addOverlay(resizeGrip_);
     dispView_->addOverlay(hintTimeLabel_);
     dispView_->addOverlay(hintViewController_->hintView());
+    connect(dispView_, &display::RootLayerView::fullScreenChanged, this,
+            &ControlUIView::followFullScreen);
   }
+
+  // The window's own buttons.
+  titleBar_->setAlphaValue(ud_.boolForKey("HideTitlebar") ? 0 : 1);
+  connect(titleBar_->closeButton, &QAbstractButton::clicked, superview,
+          [superview] { superview->window()->close(); });
+  connect(titleBar_->minimizeButton, &QAbstractButton::clicked, superview,
+          [superview] { superview->window()->showMinimized(); });
+  const auto zoom = [this] {
+    if (dispView_) dispView_->performZoom();
+  };
+  connect(titleBar_->zoomButton, &QAbstractButton::clicked, this, zoom);
+  connect(titleBar_, &WindowTitleBar::doubleClicked, this, [this, superview, zoom] {
+    if (ud_.boolForKey("AppleMiniaturizeOnDoubleClick")) {
+      superview->window()->showMinimized();
+    } else {
+      zoom();
+    }
+  });
 
   connect(panel_->playButton, &QAbstractButton::clicked, this, [this] { togglePlayPause(); });
   connect(panel_->volumeButton, &QAbstractButton::clicked, this, [this] { toggleMute(); });
@@ -433,6 +458,24 @@ bool ControlUIView::isShown() const {
 void ControlUIView::showUp() {
   shouldHide_ = false;
   if (!isShown()) panel_->setAlphaValue(ud_.doubleForKey("CtrlUIBackGroundAlpha"));
+  if (inFullScreen()) {
+    if (QWidget* superview = panel_->parentWidget()) superview->window()->unsetCursor();
+    return;
+  }
+  resizeGrip_->setAlphaValue(1);
+  if (!ud_.boolForKey("HideTitlebar")) titleBar_->setAlphaValue(1);
+}
+
+void ControlUIView::followFullScreen() {
+  if (inFullScreen()) {
+    titleBar_->setAlphaValue(0);
+    resizeGrip_->setAlphaValue(0);
+    return;
+  }
+  if (QWidget* superview = panel_->parentWidget()) superview->window()->unsetCursor();
+  titleBar_->resetPosition();
+  resizeGrip_->resetPosition();
+  if (isShown()) showUp();
 }
 
 void ControlUIView::tryToHide() {
@@ -449,6 +492,11 @@ bool ControlUIView::pointerInPanel() const {
 
 void ControlUIView::doHide() {
   if (!isShown() || pointerInPanel()) return;
+  const bool fullScreen = inFullScreen();
+  if (!fullScreen && !ud_.boolForKey("HideTitlebar") &&
+      titleBar_->rect().contains(titleBar_->mapFromGlobal(QCursor::pos()))) {
+    return;
+  }
   if (ud_.boolForKey("CtrlUIStayWhilePaused") && playerController_ &&
       playerController_->playerState() == engine::kStatePaused) {
     return;
@@ -456,6 +504,16 @@ void ControlUIView::doHide() {
   // The keys go back to the video.
   if (QWidget* superview = panel_->parentWidget()) superview->setFocus();
   panel_->setAlphaValue(0);
+  if (!fullScreen) {
+    resizeGrip_->setAlphaValue(0);
+    titleBar_->setAlphaValue(0);
+    return;
+  }
+  // The pointer goes too while it rests over the full-screen picture.
+  if (QWidget* window = panel_->window();
+      window->isActiveWindow() && window->geometry().contains(QCursor::pos())) {
+    window->setCursor(Qt::BlankCursor);
+  }
 }
 
 void ControlUIView::moveBy(QPoint delta) {
@@ -501,6 +559,8 @@ void ControlUIView::placePanel() {
 void ControlUIView::windowHasResized() {
   hideHint();
   placePanel();
+  titleBar_->resetPosition();
+  resizeGrip_->resetPosition();
   osd_->resetPosition();
   osd_->setStringValue(std::nullopt, osd_->owner(), false);
 }

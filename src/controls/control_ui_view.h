@@ -19,6 +19,7 @@
 #include "controls/controller_panel.h"
 #include "controls/osd_text.h"
 #include "controls/track_list_menus.h"
+#include "controls/window_chrome.h"
 #include "display/root_layer_view.h"
 #include "platform/notification_center.h"
 #include "platform/power_source_monitor.h"
@@ -56,6 +57,10 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
 
   OsdText* osdText() const { return osd_; }
   ControllerPanel* panel() const { return panel_; }
+  // The window's own title bar and resize grip, shown and hidden with the
+  // panel while windowed.
+  WindowTitleBar* titleBar() const { return titleBar_; }
+  ResizeGrip* resizeGrip() const { return resizeGrip_; }
   thumbnails::HintViewController* hintViewController() const { return hintViewController_; }
   // The preview sheet, hidden with the other panels when playback stops.
   void setPreviewController(thumbnails::PreviewController* preview) {
@@ -172,11 +177,17 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   void setPlaybackControlsEnabled(bool enabled);
   // The pointer lies inside the panel.
   bool pointerInPanel() const;
+  bool inFullScreen() const { return dispView_ && dispView_->fullScreenStatus() != 0; }
+  // The title bar and the grip as the panel is (windowed), hidden in full
+  // screen; the pointer back wherever it was hidden.
+  void followFullScreen();
 
   platform::Preferences& ud_;
   OsdText* osd_;                                        // child of the superview
   ControllerPanel* panel_;                              // child of the superview
   QLabel* hintTimeLabel_;                               // child of the superview
+  WindowTitleBar* titleBar_;                            // child of the superview
+  ResizeGrip* resizeGrip_;                              // child of the superview
   thumbnails::HintViewController* hintViewController_;  // child of this
   TrackListMenus* trackMenus_;                          // child of this
   QPointer<thumbnails::PreviewController> previewController_;

@@ -109,6 +109,22 @@ void HudButton::paintEvent(QPaintEvent*) {
       }
       return;
     }
+    case Glyph::kClose:
+    case Glyph::kMinimize:
+    case Glyph::kZoom: {
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+      const qreal r = 4.5;
+      if (glyph_ == Glyph::kClose) {
+        p.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+        p.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
+      } else if (glyph_ == Glyph::kMinimize) {
+        p.drawLine(c + QPointF(-r, r), c + QPointF(r, r));
+      } else {
+        p.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+      }
+      return;
+    }
   }
   p.drawPath(path);
 }

@@ -14,7 +14,19 @@ namespace controls {
 class HudButton : public QAbstractButton {
   Q_OBJECT
  public:
-  enum class Glyph { kPlay, kPrevious, kNext, kVolume, kFullScreen, kFillScreen, kAuxiliary };
+  enum class Glyph {
+    kPlay,
+    kPrevious,
+    kNext,
+    kVolume,
+    kFullScreen,
+    kFillScreen,
+    kAuxiliary,
+    // The window's own buttons in its title bar.
+    kClose,
+    kMinimize,
+    kZoom,
+  };
 
   HudButton(Glyph glyph, const QString& accessibleName, QWidget* parent = nullptr);
   Glyph glyph() const { return glyph_; }

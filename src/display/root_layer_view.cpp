@@ -440,6 +440,7 @@ bool RootLayerView::toggleFullScreen() {
     }
     setPlayerWindowLevel();
     redisplay();
+    emit fullScreenChanged();
     return true;
   }
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -461,7 +462,28 @@ bool RootLayerView::toggleFullScreen() {
   setWindowFrame(before);
   setPlayerWindowLevel();
   redisplay();
+  emit fullScreenChanged();
   return true;
+}
+
+void RootLayerView::performZoom() {
+  if (fullScreenStatus_ != 0) return;
+  QWidget* window = this->window();
+  if (zoomedFrom_ && window->geometry() == zoomedTo_) {
+    setWindowFrame(*zoomedFrom_);
+    zoomedFrom_.reset();
+    return;
+  }
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!displaying_ || !screen) return;
+  const QRectF standard =
+      WindowGeometry(dispLayer_, windowEnvironment())
+          .calculateFrameFrom(QRectF(screen->availableGeometry()), dispLayer_.aspectRatio(),
+                              fit_mode::kFitInsideCentred);
+  if (standard.toRect() == window->geometry()) return;
+  zoomedFrom_ = window->geometry();
+  setWindowFrame(standard);
+  zoomedTo_ = window->geometry();
 }
 
 void RootLayerView::playBackStarted(bool audioOnly) {

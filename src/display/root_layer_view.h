@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "display/display_layer.h"
@@ -147,6 +148,10 @@ class RootLayerView : public QWidget,
   bool toggleFullScreen();
   // 0 windowed, 1 the window manager's full screen, 2 over a chosen screen.
   int fullScreenStatus() const { return fullScreenStatus_; }
+  // The title bar's zoom: while a picture is shown, the largest frame of the
+  // picture's shape centred in the screen's visible area; pressed again on
+  // that frame, back to the frame from before. Windowed only.
+  void performZoom();
   // The frame to return to from full screen, refitted to the picture's
   // ratio in force.
   void updateFrameForFullScreen();
@@ -175,6 +180,10 @@ class RootLayerView : public QWidget,
   // otherwise; it is kept above the video view and its picture follows its
   // changes (shown, hidden, moved, resized, repainted).
   void addOverlay(QWidget* overlay);
+
+ signals:
+  // The window went into or out of full screen.
+  void fullScreenChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -235,6 +244,10 @@ class RootLayerView : public QWidget,
   bool canMoveAcrossMenuBar_ = false;
   // The playback's engine session, known from its first picture.
   engine::CoreController* core_ = nullptr;
+  // The frame the zoom left and the frame it set, to go back by a second
+  // zoom while the window still has the zoomed frame.
+  std::optional<QRect> zoomedFrom_;
+  QRect zoomedTo_;
   std::function<void()> startPlayback_;
   std::function<bool()> isPlaying_;
   int fullScreenStatus_ = 0;

@@ -17,6 +17,7 @@
 #include "controls/control_ui_view.h"
 #include "controls/controller_panel.h"
 #include "controls/time_formatter.h"
+#include "controls/window_chrome.h"
 #include "display/player_window.h"
 #include "player/player_session.h"
 #include "thumbnails/hint_view_controller.h"
@@ -311,7 +312,7 @@ TEST_F(ControllerTest, ItHidesWhenThePointerRestsAwayAndComesBackWhenItMoves) {
     processEventsUntil([&] { return QCursor::pos() == global; });
   };
   const QPoint inPanel = panel().mapToGlobal(panel().rect().center());
-  const QPoint onVideo = window_->mapToGlobal(QPoint(window_->width() / 2, 20));
+  const QPoint onVideo = window_->mapToGlobal(QPoint(window_->width() / 2, 60));
   const QPoint outside = window_->geometry().topLeft() - QPoint(100, 100);
 
   moveTo(inPanel);
@@ -333,7 +334,7 @@ TEST_F(ControllerTest, ItStaysWhilePausedOnlyWhenThePreferenceSaysSo) {
   play(testsupport::longClip());
   player().togglePlayPause();
   ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStatePaused; }));
-  const QPoint onVideo = window_->mapToGlobal(QPoint(window_->width() / 2, 20));
+  const QPoint onVideo = window_->mapToGlobal(QPoint(window_->width() / 2, 60));
   for (const bool stay : {true, false}) {
     SCOPED_TRACE(stay);
     prefs_->setValue("CtrlUIStayWhilePaused", stay);
@@ -596,3 +597,93 @@ TEST_F(ControllerTest, ATurnedVideosHoverPictureStandsUpright) {
 }
 
 }  // namespace
+
+// The borderless window's own title bar and resize grip: they come and go
+// with the controller (not in full screen), name themselves to assistive
+// programs, and their buttons act on the window.
+TEST_F(ControllerTest, TheTitleBarAndGripFadeWithTheControllerAndActOnTheWindow) {
+  play(testsupport::longClip());
+  controls::WindowTitleBar* bar = controlUI_->titleBar();
+  controls::ResizeGrip* grip = controlUI_->resizeGrip();
+  window_->setWindowTitle("A film");
+  EXPECT_EQ(bar->title(), "A film");
+  QAccessibleInterface* barAccess = QAccessible::queryAccessibleInterface(bar);
+  ASSERT_NE(barAccess, nullptr);
+  EXPECT_EQ(barAccess->role(), QAccessible::TitleBar);
+  EXPECT_EQ(barAccess->text(QAccessible::Name), "A film");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(grip)->role(), QAccessible::Grip);
+  EXPECT_EQ(bar->closeButton->accessibleName(), "Close");
+  EXPECT_EQ(bar->minimizeButton->accessibleName(), "Minimize");
+  EXPECT_EQ(bar->zoomButton->accessibleName(), "Zoom");
+  EXPECT_EQ(bar->geometry(), QRect(0, 0, window_->width(), controls::WindowTitleBar::kHeight));
+  EXPECT_EQ(grip->geometry().bottomRight(), window_->rect().bottomRight());
+
+  auto moveTo = [&](QPoint global) {
+    QCursor::setPos(window_->screen(), global);
+    processEventsUntil([&] { return QCursor::pos() == global; });
+  };
+  auto hidden = [&] { return !panel().isVisible(); };
+  const QPoint onVideo = window_->mapToGlobal(QPoint(window_->width() / 2, 60));
+  const QPoint outside = window_->geometry().topLeft() - QPoint(100, 100);
+  const QPoint onBar = bar->mapToGlobal(QPoint(40, bar->height() / 2));
+
+  // Resting on the title bar keeps everything up.
+  moveTo(onBar);
+  controlUI_->showUp();
+  EXPECT_FALSE(processEventsUntil(hidden, std::chrono::milliseconds(2500)));
+  moveTo(outside);
+  ASSERT_TRUE(processEventsUntil(hidden, std::chrono::seconds(5)));
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(grip->isVisible());
+  // Moving over the picture (a warp into the window may come as an enter
+  // alone, so it moves once more) brings them back.
+  auto moveOverVideo = [&] {
+    moveTo(onVideo);
+    moveTo(onVideo + QPoint(30, 10));
+  };
+  moveOverVideo();
+  EXPECT_TRUE(processEventsUntil([&] { return bar->isVisible() && grip->isVisible(); }));
+
+  // "HideTitlebar" keeps the bar away; the grip still comes.
+  prefs_->setValue("HideTitlebar", true);
+  moveTo(outside);
+  ASSERT_TRUE(processEventsUntil(hidden, std::chrono::seconds(5)));
+  controlUI_->showUp();
+  EXPECT_TRUE(grip->isVisible());
+  EXPECT_FALSE(bar->isVisible());
+  prefs_->setValue("HideTitlebar", false);
+  controlUI_->showUp();
+  EXPECT_TRUE(bar->isVisible());
+
+  // Full screen has neither; back in the window both return.
+  controlUI_->toggleFullScreen();
+  ASSERT_TRUE(processEventsUntil([&] { return window_->rootView()->fullScreenStatus() != 0; }));
+  controlUI_->showUp();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(grip->isVisible());
+  controlUI_->toggleFullScreen();
+  ASSERT_TRUE(processEventsUntil([&] { return window_->rootView()->fullScreenStatus() == 0; }));
+  EXPECT_TRUE(processEventsUntil([&] { return bar->isVisible() && grip->isVisible(); }));
+
+  // Zoom: the largest frame of the picture's shape in the screen's visible
+  // area, centred; zoomed again, back to where it was.
+  const QRect before = window_->geometry();
+  const QRect visible = window_->screen()->availableGeometry();
+  bar->zoomButton->click();
+  ASSERT_TRUE(processEventsUntil([&] { return window_->geometry() != before; }));
+  const QRect zoomed = window_->geometry();
+  EXPECT_TRUE(visible.contains(zoomed))
+      << zoomed.x() << "," << zoomed.y() << " " << zoomed.width() << "x" << zoomed.height();
+  EXPECT_TRUE(std::abs(zoomed.width() - visible.width()) <= 2 ||
+              std::abs(zoomed.height() - visible.height()) <= 2);
+  EXPECT_NEAR(double(zoomed.width()) / zoomed.height(), double(before.width()) / before.height(),
+              0.02);
+  EXPECT_LE((zoomed.center() - visible.center()).manhattanLength(), 4);
+  EXPECT_EQ(bar->width(), zoomed.width());
+  bar->zoomButton->click();
+  EXPECT_TRUE(processEventsUntil([&] { return window_->geometry() == before; }));
+
+  // Close closes the window.
+  bar->closeButton->click();
+  EXPECT_TRUE(processEventsUntil([&] { return !window_->isVisible(); }));
+}
