@@ -554,6 +554,46 @@ TEST_F(ControllerTest, TwoHundredChaptersStayUsableInTheirMenu) {
   })) << player().mediaInfo().playingInfo().currentTime();
 }
 
+TEST_F(ControllerTest, FiftyAudioTracksStayUsableInTheirMenu) {
+  // One sound mapped fifty times; one track is right-to-left, one has a
+  // line break in its title, one has no title at all.
+  QStringList args{"-f",   "lavfi",   "-i",      "testsrc=size=160x120:rate=10",
+                   "-f",   "lavfi",   "-i",      "sine=frequency=440:sample_rate=8000",
+                   "-t",   "20",      "-map",    "0:v",
+                   "-c:v", "libx264", "-preset", "ultrafast",
+                   "-c:a", "aac"};
+  for (int i = 0; i < 50; ++i) {
+    args << "-map"
+         << "1:a";
+    const QString tag = QString("-metadata:s:a:%1").arg(i);
+    if (i == 10) {
+      args << tag << QString::fromUtf8("title=\u05e2\u05d1\u05e8\u05d9\u05ea");
+    } else if (i == 20) {
+      args << tag << "title=Two\nlines";
+    } else if (i != 30) {
+      args << tag << QString("title=Track %1").arg(i + 1);
+    }
+  }
+  const QString clip = testsupport::makeFixture("fifty-audio-tracks.mkv", args);
+  play(clip);
+  QMenu* menu = controlUI_->trackMenus().audio();
+  ASSERT_TRUE(processEventsUntil([&] { return menu->actions().size() == 50; }));
+  for (QAction* item : menu->actions()) {
+    EXPECT_FALSE(item->text().isEmpty());
+    EXPECT_FALSE(item->text().contains('\n')) << item->text().toStdString();
+  }
+  // Shown, it fits the screen.
+  menu->popup(window_->geometry().center());
+  ASSERT_TRUE(processEventsUntil([&] { return menu->isVisible(); }));
+  EXPECT_LE(menu->height(), window_->screen()->availableGeometry().height());
+  menu->hide();
+  // The last one is taken by the engine and checked.
+  menu->actions().back()->trigger();
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return player().mediaInfo().playingInfo().currentAudioID() == 50; }));
+  EXPECT_EQ(controls::TrackListMenus::checkedItem(menu), menu->actions().back());
+}
+
 TEST_F(ControllerTest, ATurnedVideosHoverPictureStandsUpright) {
   prefs_->setValue("CtrlUIAutoHideTime", 100.0);
   // Red on the left, blue on the right; the engine shows this file turned a
