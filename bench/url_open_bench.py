@@ -132,24 +132,19 @@ def wait_for_bus_name(env, timeout=30.0):
     return False
 
 
-def first_frame_running_ours(solvimedia, url, env, screen):
-    """A running, idle player is handed the address by a second launch."""
-    player = subprocess.Popen([solvimedia, "-LogMode", "NO", "-AutoResume", "NO"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    if not wait_for_bus_name(env):
-        quit_gently(player)
-        sys.exit("the idle player never took its name on the session bus")
-    time.sleep(1.0)  # let it settle: the timing starts with an idle player
-    start = time.perf_counter()
-    subprocess.Popen([solvimedia, "-LogMode", "NO", url], stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL, env=env)
-    shown = screen.wait_for(magenta)
-    quit_gently(player)
-    return None if shown is None else shown - start
+def second_launch(solvimedia, url):
+    """The address handed over by a second `solvimedia URL`."""
+    return [solvimedia, "-LogMode", "NO", url]
 
 
-def first_frame_open_uri(solvimedia, url, env, screen, locate=False):
-    """A running, idle player is sent MPRIS OpenUri, as a desktop would.
+def open_uri(url):
+    """The address sent as MPRIS OpenUri, as a desktop would (no second launch)."""
+    return ["dbus-send", "--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.solvimedia",
+            "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.OpenUri", f"string:{url}"]
+
+
+def first_frame_running_ours(solvimedia, hand_over, env, screen, locate=False):
+    """A running, idle player is given the address by the `hand_over` command.
     With `locate`, finds where its window shows the clip instead (a warm-up)."""
     player = subprocess.Popen([solvimedia, "-LogMode", "NO", "-AutoResume", "NO"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
@@ -158,11 +153,7 @@ def first_frame_open_uri(solvimedia, url, env, screen, locate=False):
         sys.exit("the idle player never took its name on the session bus")
     time.sleep(1.0)  # let it settle: the timing starts with an idle player
     start = time.perf_counter()
-    subprocess.Popen(["dbus-send", "--session", "--print-reply",
-                      "--dest=org.mpris.MediaPlayer2.solvimedia",
-                      "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.OpenUri",
-                      f"string:{url}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                     env=env)
+    subprocess.Popen(hand_over, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     shown = screen.locate(magenta, timeout=60) if locate else screen.wait_for(magenta)
     quit_gently(player)
     if locate:
@@ -240,7 +231,8 @@ def main():
             mpv_screen = located(mpv_cmd, solvimedia, env)
             # An idle player places its window where no launch placed it.
             uri_screen = Screen()
-            if not first_frame_open_uri(solvimedia, url, env, uri_screen, locate=True):
+            if not first_frame_running_ours(solvimedia, open_uri(url), env, uri_screen,
+                                            locate=True):
                 sys.exit("OpenUri never showed the page's clip")
             ours, theirs, lookups, ours_running, mpv_running = [], [], [], [], []
             ours_open_uri = []
@@ -248,9 +240,11 @@ def main():
                 ours.append(first_frame(ours_cmd, solvimedia, env, ours_screen))
                 theirs.append(first_frame(mpv_cmd, solvimedia, env, mpv_screen))
                 lookups.append(lookup_time(url, env))
-                ours_running.append(first_frame_running_ours(solvimedia, url, env, ours_screen))
+                ours_running.append(first_frame_running_ours(
+                    solvimedia, second_launch(solvimedia, url), env, ours_screen))
                 mpv_running.append(first_frame_running_mpv(url, env, mpv_screen, folder))
-                ours_open_uri.append(first_frame_open_uri(solvimedia, url, env, uri_screen))
+                ours_open_uri.append(first_frame_running_ours(
+                    solvimedia, open_uri(url), env, uri_screen))
         finally:
             server.terminate()
             server.wait()
