@@ -256,6 +256,9 @@ class RootLayerView : public QWidget,
   // Three and four fingers on a trackpad.
   void touchEvent(QTouchEvent* event);
   void clearTouchGestures();
+  // Whether a click toggles the playback ("ClickTogPlayPause", a picture
+  // shown).
+  bool clickTogglesPlayback() const;
   void togglePlayPauseByUser();
   void toggleFullScreenByUser();
   // Drops on the window or on the video view: whether the drag carries

@@ -160,29 +160,28 @@ void RootLayerView::mouseMoveEvent(QMouseEvent* event) {
 void RootLayerView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   // Qt's double click is press, release, double click, release: the first
-  // release is the single click, the second ends the double click.
-  const bool doubleClick = std::exchange(doubleClickRelease_, false);
+  // release is the single click, the double click acts by itself and its
+  // release does nothing more.
+  const bool endsDoubleClick = std::exchange(doubleClickRelease_, false);
   const bool dragged = std::exchange(dragMoved_, false);
-  const bool togglesPlayback =
-      platform::Preferences::standard().boolForKey("ClickTogPlayPause") && displaying_;
-  if (doubleClick) {
-    if (heldModifiers(event->modifiers()) == Qt::NoModifier) {
-      // The first click's toggle is undone.
-      if (togglesPlayback) togglePlayPauseByUser();
-      toggleFullScreenByUser();
-    }
-  } else if (!dragged && togglesPlayback) {
-    togglePlayPauseByUser();
-  }
+  if (!endsDoubleClick && !dragged && clickTogglesPlayback()) togglePlayPauseByUser();
   setFocus(Qt::MouseFocusReason);
   event->accept();
 }
 
 void RootLayerView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-  // Acts on the release that follows; a second press starts no drag.
-  doubleClickRelease_ = true;
+  // A second press starts a drag like the first.
   mousePressEvent(event);
+  doubleClickRelease_ = true;
+  if (heldModifiers(event->modifiers()) != Qt::NoModifier) return;
+  // The first click's toggle is undone.
+  if (clickTogglesPlayback()) togglePlayPauseByUser();
+  toggleFullScreenByUser();
+}
+
+bool RootLayerView::clickTogglesPlayback() const {
+  return platform::Preferences::standard().boolForKey("ClickTogPlayPause") && displaying_;
 }
 
 void RootLayerView::togglePlayPauseByUser() {

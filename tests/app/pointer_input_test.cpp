@@ -337,10 +337,12 @@ TEST_F(TouchTest, ThreeFingersSpreadEnterFullScreenOncePerGestureAndPinchedLeave
   press(3, 20);
   move(3, 35);  // 1.75 times the spread
   ASSERT_EQ(root()->fullScreenStatus(), 1);
-  move(3, 60);  // the gesture already acted
-  move(3, 15);
+  // The gesture already acted: pinched below 1 / 1.5 of where it started,
+  // nothing more happens until the fingers lift.
+  move(3, 60);
+  move(3, 10);
   EXPECT_EQ(root()->fullScreenStatus(), 1);
-  release(3, 15);
+  release(3, 10);
 
   press(3, 60);
   move(3, 45);  // not yet below 1 / 1.5 of the spread
