@@ -296,6 +296,8 @@ class RootLayerView : public QWidget,
   bool fitPending_ = false;
   QPointF dragMousePos_;  // the pointer's last screen position in a drag
   bool dragShouldResize_ = false;
+  bool activatingClick_ = false;     // the press came to an inactive window
+  bool clickToggled_ = false;        // the last click toggled the playback
   bool dragMoved_ = false;           // the press moved the window or the picture
   bool doubleClickRelease_ = false;  // the next release ends a double click
   // The time stamp (seconds) of the last sideways scroll that seeked.

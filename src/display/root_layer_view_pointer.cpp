@@ -106,6 +106,9 @@ void RootLayerView::mousePressEvent(QMouseEvent* event) {
   dragShouldResize_ = frame.x() + frame.width() - dragMousePos_.x() < kResizeCorner &&
                       frame.y() + frame.height() - dragMousePos_.y() < kResizeCorner;
   dragMoved_ = false;
+  // The click that brings the window forward does not toggle the playback
+  // as well.
+  activatingClick_ = !window()->isActiveWindow();
   event->accept();
 }
 
@@ -164,7 +167,9 @@ void RootLayerView::mouseReleaseEvent(QMouseEvent* event) {
   // release does nothing more.
   const bool endsDoubleClick = std::exchange(doubleClickRelease_, false);
   const bool dragged = std::exchange(dragMoved_, false);
-  if (!endsDoubleClick && !dragged && clickTogglesPlayback()) togglePlayPauseByUser();
+  const bool activating = std::exchange(activatingClick_, false);
+  clickToggled_ = !endsDoubleClick && !dragged && !activating && clickTogglesPlayback();
+  if (clickToggled_) togglePlayPauseByUser();
   setFocus(Qt::MouseFocusReason);
   event->accept();
 }
@@ -176,7 +181,7 @@ void RootLayerView::mouseDoubleClickEvent(QMouseEvent* event) {
   doubleClickRelease_ = true;
   if (heldModifiers(event->modifiers()) != Qt::NoModifier) return;
   // The first click's toggle is undone.
-  if (clickTogglesPlayback()) togglePlayPauseByUser();
+  if (std::exchange(clickToggled_, false)) togglePlayPauseByUser();
   toggleFullScreenByUser();
 }
 

@@ -146,7 +146,7 @@ class PointerInputTest : public ::testing::Test {
 };
 
 TEST_F(PointerInputTest, ClicksToggleThePlaybackOnlyWhenAskedAndADoubleClickLeavesItAsItWas) {
-  enum class Gesture { kClick, kDoubleClick, kDrag, kShiftDoubleClick };
+  enum class Gesture { kClick, kDoubleClick, kDrag, kShiftDoubleClick, kClickToActivate };
   struct Case {
     const char* name;
     bool clickToggles;
@@ -162,14 +162,24 @@ TEST_F(PointerInputTest, ClicksToggleThePlaybackOnlyWhenAskedAndADoubleClickLeav
       {"drag that moved the window", true, Gesture::kDrag, false, false},
       // The first click toggled; the modified double click does nothing more.
       {"double click with Shift", true, Gesture::kShiftDoubleClick, true, false},
+      // The click that brings the window forward only does that.
+      {"click on an inactive window", true, Gesture::kClickToActivate, false, false},
   };
   play(testsupport::longClip());
+  QWidget other;
+  other.setGeometry(0, 0, 100, 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     prefs_->setValue("ClickTogPlayPause", c.clickToggles);
+    QWidget& window = app_->playerWindow();
+    QWidget& active = c.gesture == Gesture::kClickToActivate ? other : window;
+    active.show();
+    active.activateWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return active.isActiveWindow(); }));
     const QPoint spot = pictureSpot();
     switch (c.gesture) {
       case Gesture::kClick:
+      case Gesture::kClickToActivate:
         QTest::mouseClick(windowHandle(), Qt::LeftButton, Qt::NoModifier, spot);
         break;
       case Gesture::kDoubleClick:
