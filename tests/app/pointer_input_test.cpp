@@ -5,6 +5,8 @@
 #include <mpv/client.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QMimeData>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -471,3 +474,75 @@ TEST_F(PointerInputTest, AFileDroppedOnThePictureOpens) {
 }
 
 }  // namespace
+
+TEST_F(PointerInputTest, DroppedFoldersPlayTheirMediaAndDroppedNonMediaIsSaidPlainly) {
+  play(testsupport::longClip());
+  const QString folder = home_.path() + "/dropped folder";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(testsupport::redBlueClip(), folder + "/inside.mkv"));
+  // A thousand files at once, none of them media.
+  const QString junk = home_.path() + "/junk";
+  ASSERT_TRUE(QDir().mkpath(junk));
+  QList<QUrl> junkUrls;
+  for (int i = 0; i < 1000; ++i) {
+    const QString path = QStringLiteral("%1/notes %2.dat").arg(junk).arg(i);
+    ASSERT_TRUE(QFile::copy(testsupport::notMediaAtAll(), path));
+    junkUrls << QUrl::fromLocalFile(path);
+  }
+  auto drop = [this](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(root(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(root(), &drop);
+  };
+
+  drop({QUrl::fromLocalFile(folder)});
+  ASSERT_TRUE(processEventsUntil([&] { return engineString("filename") == "inside.mkv"; }, 20s))
+      << alerts_.texts.join('|').toStdString();
+
+  drop(junkUrls);
+  ASSERT_TRUE(processEventsUntil([&] { return !alerts_.texts.isEmpty(); }, 60s));
+  EXPECT_EQ(alerts_.texts.first(), "The file is not supported by Solvimedia.")
+      << alerts_.texts.size();
+  // The playing file goes on.
+  EXPECT_EQ(engineString("filename"), "inside.mkv");
+}
+
+TEST_F(PointerInputTest, ThePointerLeavingTheWindowHidesTheControllerOnlyWindowedAndWhenAsked) {
+  struct Case {
+    const char* name;
+    bool detectExit;
+    bool fullScreen;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"windowed", true, false, true},
+      {"windowed, exit not followed", false, false, false},
+      {"full screen", true, true, false},
+  };
+  prefs_->setValue("CtrlUIStayWhilePaused", false);
+  play(testsupport::longClip());
+  controls::ControlUIView& controller = app_->controlUI();
+  QWidget& window = app_->playerWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs_->setValue("ControlUIDetectMouseExit", c.detectExit);
+    if (c.fullScreen) controller.toggleFullScreen();
+    ASSERT_EQ(root()->fullScreenStatus() != 0, c.fullScreen);
+    // The pointer away from the window, and so from the controller.
+    const QRect screen = window.screen()->geometry();
+    QCursor::setPos(window.geometry().left() > screen.left() ? screen.topLeft()
+                                                             : screen.bottomRight());
+    controller.showUp();
+    ASSERT_TRUE(controller.isShown());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window, &leave);
+    EXPECT_EQ(!controller.isShown(), c.hidden);
+    if (c.fullScreen) controller.toggleFullScreen();
+  }
+}
