@@ -275,8 +275,10 @@ TEST_F(PointerInputTest, SwipesActAsTheirArrowKeys) {
     QPointF delta;
     float seconds;  // the arrow key's seek ("SeekStepTimeR", "L", "B")
   };
+  // In turn from the start: 10, 20, 10, then back to the start.
   const Case cases[] = {
       {"to the left: Right", {-1, 0}, 10},
+      {"to the left again: Right", {-1, 0}, 10},
       {"to the right: Left", {1, 0}, -10},
       {"down: Down", {0, -1}, -60},
   };
@@ -285,13 +287,12 @@ TEST_F(PointerInputTest, SwipesActAsTheirArrowKeys) {
       QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app_->controlUI().seekTo(30);
-    ASSERT_TRUE(processEventsUntil([&] { return std::abs(now() - 30) < 0.5; })) << now();
+    const float target = std::max(now() + c.seconds, 0.0F);
     QNativeGestureEvent swipe(Qt::SwipeNativeGesture, pad.get(), 3, QPointF(10, 10),
                               QPointF(10, 10), root()->mapToGlobal(QPointF(10, 10)), 0, c.delta);
     QApplication::sendEvent(root(), &swipe);
-    const float target = std::max(30 + c.seconds, 0.0F);
-    ASSERT_TRUE(processEventsUntil([&] { return std::abs(now() - target) < 1.5; }, 10s)) << now();
+    ASSERT_TRUE(processEventsUntil([&] { return std::abs(now() - target) < 1.5; }, 10s))
+        << now() << " for " << target;
   }
 }
 
