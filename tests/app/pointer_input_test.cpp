@@ -31,6 +31,7 @@
 #include "platform/alert.h"
 #include "platform/log.h"
 #include "platform/preferences.h"
+#include "platform/usage_events.h"
 #include "player/player_controller.h"
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"
@@ -52,6 +53,8 @@ class PointerInputTest : public ::testing::Test {
     platform::Logger::shared().setConsoleEnabled(false);
     prefs_ = &platform::Preferences::standard();
     parameters::registerAllDefaults(*prefs_);
+    platform::Logger::shared().startFileLogger(home_.path() + "/logs");
+    platform::resetEventCounts();
   }
   void TearDown() override {
     if (!app_) return;
@@ -76,6 +79,14 @@ class PointerInputTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app_->playerWindow()));
   }
   player::PlayerController& player() { return app_->playerController(); }
+  // What the program logged so far.
+  QString logText() {
+    platform::Logger::shared().flush();
+    const QStringList files = platform::Logger::shared().logFiles();
+    if (files.isEmpty()) return {};
+    QFile file(files.first());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
   display::RootLayerView* root() { return app_->getDisplayViewRoot(); }
   bool playing() { return player().playerState() == engine::kStatePlaying; }
   bool paused() { return player().playerState() == engine::kStatePaused; }
@@ -294,6 +305,10 @@ TEST_F(PointerInputTest, SwipesActAsTheirArrowKeys) {
     ASSERT_TRUE(processEventsUntil([&] { return std::abs(now() - target) < 1.5; }, 10s))
         << now() << " for " << target;
   }
+  const QString log = logText();
+  for (const char* word : {"Right", "Left", "Down"}) {
+    EXPECT_TRUE(log.contains(QStringLiteral("swipeWithEvent: ") + word)) << word;
+  }
 }
 
 class TouchTest : public PointerInputTest {
@@ -351,6 +366,9 @@ TEST_F(TouchTest, ThreeFingersSpreadEnterFullScreenOncePerGestureAndPinchedLeave
   press(3, 20);
   move(3, 35);  // 1.75 times the spread
   ASSERT_EQ(root()->fullScreenStatus(), 1);
+  const QString log = logText();
+  EXPECT_TRUE(log.contains("Init 3f Dist:")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Curr 3f Dist:1.7")) << log.toStdString();
   // The gesture already acted: pinched below 1 / 1.5 of where it started,
   // nothing more happens until the fingers lift.
   move(3, 60);
@@ -375,6 +393,9 @@ TEST_F(TouchTest, FourFingersPinchedTogetherCloseTheWindow) {
   move(4, 40);  // 0.44 of the area
   ASSERT_TRUE(processEventsUntil([&] { return !app_->playerWindow().isVisible(); }));
   ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; }));
+  const QString log = logText();
+  EXPECT_TRUE(log.contains("Init 4f Dist:")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Curr 4f Dist:0.44")) << log.toStdString();
 }
 
 TEST_F(PointerInputTest, EscapeLeavesFullScreenAndClosesTheWindowOnlyWhenAsked) {
@@ -414,6 +435,7 @@ TEST_F(PointerInputTest, ASubtitleDroppedOnThePlayingVideoJoinsItAfterTheHint) {
                   Qt::NoModifier);
   QApplication::sendEvent(root(), &drop);
   EXPECT_FALSE(root()->dropHighlightShown());
+  EXPECT_EQ(platform::eventCount("drag_open_file"), 1);
   ASSERT_TRUE(processEventsUntil([&] { return subtitleTracks() == 1; }, 10s));
   EXPECT_TRUE(playing());
 }
@@ -451,6 +473,7 @@ TEST_F(PointerInputTest, DropsWithoutLocalFilesAreRefusedOnTheWindowAndOnThePict
     QApplication::sendEvent(target, &drop);
     EXPECT_FALSE(drop.isAccepted());
   }
+  EXPECT_EQ(platform::eventCount("drag_open_file"), 0);
   // The playing file is still the one.
   EXPECT_TRUE(playing());
   EXPECT_EQ(engineString("filename"), QFileInfo(testsupport::longClip()).fileName());
