@@ -25,10 +25,11 @@ namespace display {
 engine::DisplayHost* WindowApplicationHooks::getDisplayView() { return root_; }
 
 RootLayerView::RootLayerView(QWidget* parent) : QWidget(parent), dispView_(new QWidget(this)) {
-  // Trackpad fingers, dropped files, and the keys after a click.
+  // Trackpad fingers, dropped files, and the window's keys: the view is
+  // where focus goes when the window becomes active.
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAcceptDrops(true);
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::StrongFocus);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);

@@ -401,15 +401,18 @@ TEST_F(TouchTest, FourFingersPinchedTogetherCloseTheWindow) {
 TEST_F(PointerInputTest, EscapeLeavesFullScreenAndClosesTheWindowOnlyWhenAsked) {
   play(testsupport::longClip());
   prefs_->setValue("CloseWndOnEsc", false);
+  // Keys come through the window system to the active window.
+  app_->playerWindow().activateWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isActiveWindow(); }));
   app_->controlUI().toggleFullScreen();
   ASSERT_EQ(root()->fullScreenStatus(), 1);
-  QTest::keyClick(root(), Qt::Key_Escape);
+  QTest::keyClick(windowHandle(), Qt::Key_Escape);
   EXPECT_EQ(root()->fullScreenStatus(), 0);
-  QTest::keyClick(root(), Qt::Key_Escape);
+  QTest::keyClick(windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(app_->playerWindow().isVisible());
 
   prefs_->setValue("CloseWndOnEsc", true);
-  QTest::keyClick(root(), Qt::Key_Escape);
+  QTest::keyClick(windowHandle(), Qt::Key_Escape);
   ASSERT_TRUE(processEventsUntil([&] { return !app_->playerWindow().isVisible(); }));
 }
 
