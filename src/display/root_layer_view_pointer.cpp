@@ -252,14 +252,19 @@ void RootLayerView::scrollWithoutModifiers(QWheelEvent* event) {
 }
 
 void RootLayerView::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves full screen; windowed it closes the window when asked
+  // and is passed on otherwise.
   if (event->key() == Qt::Key_Escape && heldModifiers(event->modifiers()) == Qt::NoModifier) {
     if (fullScreenStatus_ != 0) {
       toggleFullScreenByUser();
-    } else if (platform::Preferences::standard().boolForKey("CloseWndOnEsc")) {
-      window()->close();
+      event->accept();
+      return;
     }
-    event->accept();
-    return;
+    if (platform::Preferences::standard().boolForKey("CloseWndOnEsc")) {
+      window()->close();
+      event->accept();
+      return;
+    }
   }
   QWidget::keyPressEvent(event);
 }
