@@ -122,6 +122,39 @@ class ControllerKeys : public input::KeyEquivalentTarget {
   controls::ControlUIView& controlUI_;
 };
 
+// The player window's pointer, trackpad and drop commands: the on-screen
+// controller's, the player's and the shortcut manager's.
+class ViewInput : public display::ViewInputTarget {
+ public:
+  ViewInput(AppController& app, input::ShortCutManager& shortcuts)
+      : app_(app), shortcuts_(shortcuts) {}
+  void togglePlayPause() override { app_.controlUI().togglePlayPause(); }
+  void toggleFullScreen() override { app_.controlUI().toggleFullScreen(); }
+  void changeVolumeBy(float steps) override { app_.controlUI().changeVolumeBy(steps); }
+  void changeTimeBy(float seconds) override { app_.controlUI().changeTimeBy(seconds); }
+  void frameStep() override { app_.playerController().frameStep(); }
+  bool paused() const override {
+    return app_.playerController().playerState() == engine::kStatePaused;
+  }
+  bool processKeyDown(const QKeyEvent& event) override { return shortcuts_.processKeyDown(event); }
+  bool isFileSubtitle(const QString& path) const override { return app_.isFileSubtitle(path); }
+  void showDropHint(const QString& text) override {
+    // Said even with the OSD line off, which stays as it was.
+    controls::OsdText* osd = app_.controlUI().osdText();
+    const bool active = osd->isActive();
+    osd->setActive(true);
+    osd->setStringValue(text, controls::OsdText::kOwnerMessage, true);
+    osd->setActive(active);
+  }
+  void loadFiles(const QStringList& paths) override {
+    app_.loadFiles({paths.begin(), paths.end()}, true);
+  }
+
+ private:
+  AppController& app_;
+  input::ShortCutManager& shortcuts_;
+};
+
 }  // namespace
 
 AppController* AppController::sharedAppController() { return sharedInstance; }
@@ -204,6 +237,8 @@ AppController::~AppController() {
   unwirePlayer();
   player::PlayListController::sharedPlayListController().setPlayerController(nullptr);
   printer_.reset();
+  window_->rootView()->setInputTarget(nullptr);
+  viewInput_.reset();
   shortcuts_.reset();
   controlUIKeys_.reset();
   services_.reset();
@@ -225,6 +260,8 @@ void AppController::wireShortCuts() {
   shortcuts_->setMainMenu(menu_.get());
   shortcuts_->setControlUIKeys(controlUIKeys_.get());
   shortcuts_->attachTo(window_.get());
+  viewInput_ = std::make_unique<ViewInput>(*this, *shortcuts_);
+  window_->rootView()->setInputTarget(viewInput_.get());
 }
 
 void AppController::wirePlayer() {

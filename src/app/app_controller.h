@@ -34,6 +34,7 @@ class ShortCutManager;
 namespace display {
 class PlayerWindow;
 class RootLayerView;
+class ViewInputTarget;
 class WindowApplicationHooks;
 }  // namespace display
 namespace player {
@@ -202,6 +203,8 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   // equivalents it delivers (the remote's play button).
   std::unique_ptr<input::KeyEquivalentTarget> controlUIKeys_;
   std::unique_ptr<input::ShortCutManager> shortcuts_;
+  // Where the player window's clicks, scrolling, gestures and drops go.
+  std::unique_ptr<display::ViewInputTarget> viewInput_;
   std::unique_ptr<AppServices> services_;
   std::unique_ptr<PlaybackPrinter> printer_;
   std::vector<platform::NotificationCenter::ObserverId> observers_;

@@ -22,15 +22,6 @@ namespace {
 const QColor kDropBoxColor =
     QColor::fromRgbF(0.6392156862745098f, 0.7686274509803922f, 0.9019607843137255f, 1.0f);
 
-QStringList localPathsOf(const QMimeData* data) {
-  QStringList paths;
-  if (!data || !data->hasUrls()) return paths;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) paths << platform::localPathOf(url);
-  }
-  return paths;
-}
-
 }  // namespace
 
 DraggedWindow::DraggedWindow(QWidget* parent)
@@ -58,7 +49,7 @@ void DraggedWindow::setDropBox(bool shown) {
 }
 
 void DraggedWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (localPathsOf(event->mimeData()).isEmpty()) {
+  if (platform::localPathsOf(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }
@@ -72,7 +63,7 @@ void DraggedWindow::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void DraggedWindow::dropEvent(QDropEvent* event) {
-  const QStringList paths = localPathsOf(event->mimeData());
+  const QStringList paths = platform::localPathsOf(event->mimeData());
   setDropBox(false);
   if (paths.isEmpty()) {
     event->ignore();

@@ -180,7 +180,10 @@ bool ControlUIView::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   } else if (event->type() == QEvent::Leave && superview && watched == superview->window()) {
-    doHide();
+    // In full screen the pointer leaves only for another screen: the
+    // controller stays until its timer hides it.
+    const bool fullScreen = dispView_ && dispView_->fullScreenStatus() != 0;
+    if (!fullScreen && ud_.boolForKey("ControlUIDetectMouseExit")) doHide();
   }
   return QObject::eventFilter(watched, event);
 }

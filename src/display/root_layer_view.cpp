@@ -1,5 +1,7 @@
 #include "display/root_layer_view.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -23,6 +25,11 @@ namespace display {
 engine::DisplayHost* WindowApplicationHooks::getDisplayView() { return root_; }
 
 RootLayerView::RootLayerView(QWidget* parent) : QWidget(parent), dispView_(new QWidget(this)) {
+  // Trackpad fingers, dropped files, and the window's keys: the view is
+  // where focus goes when the window becomes active.
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
@@ -87,6 +94,8 @@ void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::
   video->show();
   video->raise();
   video->installEventFilter(this);
+  // Files dropped on the picture open too (see eventFilter).
+  video->setAcceptDrops(true);
   for (const QPointer<QWidget>& overlay : overlays_) {
     if (overlay) overlay->raise();
   }
@@ -527,6 +536,7 @@ void RootLayerView::resizeEvent(QResizeEvent* event) {
     dispLayer_.setExternalAspectRatio(static_cast<double>(width()) / height());
   }
   layoutPicture();
+  if (dropHighlight_) dropHighlight_->setGeometry(rect());
   scheduleOverlayRefresh();
 }
 
@@ -561,8 +571,33 @@ void RootLayerView::addOverlay(QWidget* overlay) {
 bool RootLayerView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == videoView_) {
     // The video view moves under the overlays (fill-screen, zoom).
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-      scheduleOverlayRefresh();
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+        scheduleOverlayRefresh();
+        break;
+      // Files dragged over the picture: as over the window, without the
+      // subtitle hint.
+      case QEvent::DragEnter: {
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        if (dragEntered(enter->mimeData(), false)) {
+          enter->acceptProposedAction();
+        } else {
+          enter->ignore();
+        }
+        return true;
+      }
+      case QEvent::DragMove:
+        dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        return true;
+      case QEvent::DragLeave:
+        dragLeaveEvent(static_cast<QDragLeaveEvent*>(event));
+        return true;
+      case QEvent::Drop:
+        dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+      default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
   }

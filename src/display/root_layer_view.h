@@ -9,6 +9,7 @@
 // prepares the display.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -18,6 +19,10 @@
 #include "display/video_view.h"
 #include "display/window_environment.h"
 #include "engine/core_controller_delegate.h"
+
+class QKeyEvent;
+class QMimeData;
+class QTouchEvent;
 
 namespace engine {
 class CoreController;
@@ -29,6 +34,30 @@ namespace display {
 inline constexpr QSizeF kPlayerWindowMinSize{480, 360};
 
 class RootLayerView;
+
+// What the window's pointer, trackpad and drop input commands beyond the
+// window itself: the on-screen controller, the player, the shortcut manager
+// and the application. Set by the application; main thread.
+class ViewInputTarget {
+ public:
+  virtual ~ViewInputTarget() = default;
+  // The on-screen controller's commands (each says what it did on the OSD).
+  virtual void togglePlayPause() = 0;
+  virtual void toggleFullScreen() = 0;
+  virtual void changeVolumeBy(float steps) = 0;
+  virtual void changeTimeBy(float seconds) = 0;
+  // The player: one frame forward, and whether it is paused.
+  virtual void frameStep() = 0;
+  virtual bool paused() const = 0;
+  // The shortcut manager's key handling; true when it took the key.
+  virtual bool processKeyDown(const QKeyEvent& event) = 0;
+  // Whether `path` names a subtitle file.
+  virtual bool isFileSubtitle(const QString& path) const = 0;
+  // Puts `text` on the OSD line even while the line is inactive.
+  virtual void showDropHint(const QString& text) = 0;
+  // Opens dropped local files (a subtitle joins the playing video).
+  virtual void loadFiles(const QStringList& paths) = 0;
+};
 
 // What the engine session asks of the application, answered by the window
 // alone: its root view as the display, nothing to show while opening.
@@ -167,6 +196,13 @@ class RootLayerView : public QWidget,
   // Whether the player is playing (not paused, not stopped); the window's
   // level asks it. Unset: never playing.
   void setIsPlaying(std::function<bool()> isPlaying) { isPlaying_ = std::move(isPlaying); }
+  // Where clicks, scrolling, gestures, Escape and drops send their
+  // commands; none (the default) leaves only the window's own reactions.
+  // Not owned.
+  void setInputTarget(ViewInputTarget* target) { inputTarget_ = target; }
+  // Whether the drop highlight is shown (a drag with files is over the
+  // window).
+  bool dropHighlightShown() const;
   // A playback started (the player's started notification). Sound alone
   // has no picture to size the window by: the window takes its smallest
   // content size and comes to the front.
@@ -188,19 +224,30 @@ class RootLayerView : public QWidget,
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // The pointer and the trackpad (root_layer_view_pointer.cpp): a double
-  // click toggles full screen; windowed, a drag moves the window, or resizes
-  // it from its bottom-right corner in the picture's shape; in full screen
-  // Alt with a drag pans the picture (Alt+Shift along one axis), with the
-  // wheel scales it; a pinch scales the picture in full screen and the
-  // window otherwise; a rotation reshapes the picture (with Alt while the
-  // ratio is locked); Escape leaves full screen.
+  // The pointer, the trackpad and drops (root_layer_view_pointer.cpp): a
+  // click toggles play/pause with "ClickTogPlayPause"; a double click
+  // without modifiers toggles full screen (undoing the first click's
+  // toggle); windowed, a drag moves the window, or resizes it from its
+  // bottom-right corner in the picture's shape; in full screen Alt with a
+  // drag pans the picture (Alt+Shift along one axis), with the wheel scales
+  // it; the plain wheel seeks sideways and sets the volume up and down; a
+  // pinch scales the picture in full screen and the window otherwise; a
+  // rotation reshapes the picture (with Alt while the ratio is locked); a
+  // swipe acts as an arrow key; three fingers tapped toggle play/pause,
+  // spread or pinched toggle full screen; four fingers pinched close the
+  // window; Escape leaves full screen, or closes the window with
+  // "CloseWndOnEsc"; dropped files open.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Screens were added, removed or changed: a full screen over a chosen
@@ -210,6 +257,23 @@ class RootLayerView : public QWidget,
   // The video output cannot show the picture: the playback stops and an
   // alert says why.
   void videoOutputFailed(const QString& message);
+  // The plain wheel: seeking sideways, the volume up and down.
+  void scrollWithoutModifiers(QWheelEvent* event);
+  // A swipe handed to the shortcut manager as an arrow key.
+  void swipe(QPointF delta);
+  // Three and four fingers on a trackpad.
+  void touchEvent(QTouchEvent* event);
+  void clearTouchGestures();
+  // Whether a click toggles the playback ("ClickTogPlayPause", a picture
+  // shown).
+  bool clickTogglesPlayback() const;
+  void togglePlayPauseByUser();
+  void toggleFullScreenByUser();
+  // Drops on the window or on the video view: whether the drag carries
+  // files (the highlight follows), and the drop itself.
+  bool dragEntered(const QMimeData* data, bool showSubtitleHint);
+  void dropped(const QMimeData* data);
+  void setDropHighlight(bool shown);
   // The letterbox factor of the current preferences.
   double letterboxFactor() const;
   // Sets the window's frame; windowed, the shape the user may resize it in
@@ -240,6 +304,20 @@ class RootLayerView : public QWidget,
   bool fitPending_ = false;
   QPointF dragMousePos_;  // the pointer's last screen position in a drag
   bool dragShouldResize_ = false;
+  bool activatingClick_ = false;     // the press came to an inactive window
+  bool clickToggled_ = false;        // the last click toggled the playback
+  bool dragMoved_ = false;           // the press moved the window or the picture
+  bool doubleClickRelease_ = false;  // the next release ends a double click
+  // The time stamp (seconds) of the last sideways scroll that seeked.
+  std::optional<double> lastScrollLR_;
+  // Three-finger tap: 1 down and still, -1 moved, 0 none.
+  int threeFingersTap_ = 0;
+  bool threeFingersPinch_ = false;
+  float threeFingersPinchDistance_ = 1;
+  bool fourFingersPinch_ = false;
+  float fourFingersPinchDistance_ = 1;
+  ViewInputTarget* inputTarget_ = nullptr;
+  QWidget* dropHighlight_ = nullptr;  // an overlay: the border around a drop target
   bool screenChangePending_ = false;
   bool canMoveAcrossMenuBar_ = false;
   // The playback's engine session, known from its first picture.

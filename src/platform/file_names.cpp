@@ -1,6 +1,7 @@
 #include "platform/file_names.h"
 
 #include <QDir>
+#include <QMimeData>
 
 namespace platform {
 namespace {
@@ -116,6 +117,15 @@ QString localPathOf(const QUrl& url) {
   if (!url.isLocalFile()) return {};
   const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
   return decodeFileName(QByteArray::fromPercentEncoding(encoded));
+}
+
+QStringList localPathsOf(const QMimeData* data) {
+  QStringList paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths << localPathOf(url);
+  }
+  return paths;
 }
 
 QString absolutePath(const QString& path) {

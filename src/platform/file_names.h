@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class QMimeData;
+
 namespace platform {
 
 QString decodeFileName(const QByteArray& bytes);
@@ -33,6 +35,10 @@ QUrl fileUrl(const QString& absolutePath);
 
 // The path of a file URL, undoing fileUrl (and QUrl::fromLocalFile).
 QString localPathOf(const QUrl& url);
+
+// The local files a drag carries, in order: its file URLs' paths. Empty
+// when it carries none (text, network addresses, nothing).
+QStringList localPathsOf(const QMimeData* data);
 
 // Absolute form of `path` against the current folder, without touching the
 // file system (no symbolic links resolved). "." and ".." are removed.
