@@ -182,8 +182,11 @@ bool ControlUIView::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::Leave && superview && watched == superview->window()) {
     // In full screen the pointer leaves only for another screen: the
     // controller stays until its timer hides it.
-    const bool fullScreen = dispView_ && dispView_->fullScreenStatus() != 0;
-    if (!fullScreen && ud_.boolForKey("ControlUIDetectMouseExit")) doHide();
+    if (!inFullScreen() && ud_.boolForKey("ControlUIDetectMouseExit")) doHide();
+  } else if (event->type() == QEvent::Enter && superview && watched == superview->window()) {
+    // Coming back into the window shows it even before the pointer moves
+    // there (a pointer put there by a program sends no move).
+    showUp();
   }
   return QObject::eventFilter(watched, event);
 }

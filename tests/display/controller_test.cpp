@@ -675,21 +675,16 @@ TEST_F(ControllerTest, TheTitleBarAndGripFadeWithTheControllerAndActOnTheWindow)
   ASSERT_TRUE(processEventsUntil(hidden, std::chrono::seconds(5)));
   EXPECT_FALSE(bar->isVisible());
   EXPECT_FALSE(grip->isVisible());
-  // Moving over the picture (a warp into the window may come as an enter
-  // alone, so it moves once more) brings them back.
-  auto moveOverVideo = [&] {
-    moveTo(onVideo);
-    moveTo(onVideo + QPoint(30, 10));
-  };
-  moveOverVideo();
+  // Coming back over the picture brings them back.
+  moveTo(onVideo);
   EXPECT_TRUE(processEventsUntil([&] { return bar->isVisible() && grip->isVisible(); }));
 
   // "HideTitlebar" keeps the bar away; the grip still comes.
   prefs_->setValue("HideTitlebar", true);
   moveTo(outside);
   ASSERT_TRUE(processEventsUntil(hidden, std::chrono::seconds(5)));
-  controlUI_->showUp();
-  EXPECT_TRUE(grip->isVisible());
+  moveTo(onVideo);
+  ASSERT_TRUE(processEventsUntil([&] { return grip->isVisible(); }));
   EXPECT_FALSE(bar->isVisible());
   prefs_->setValue("HideTitlebar", false);
   controlUI_->showUp();
