@@ -110,7 +110,26 @@ void PlayerController::reportUnopenable(const QString& path, const QString& reas
   const QString headline = reason == QLatin1String("does not exist")
                                ? platform::localized("The file does not exist")
                                : platform::localized("Solvimedia can't open the file.");
-  platform::showAlertPanelModal(headline + "\n" + path + ": " + reason);
+  listAlert(headline + "\n" + path + ": " + reason);
+}
+
+void PlayerController::listAlert(const QString& text) { listAlerts_ << text; }
+
+void PlayerController::flushListAlerts() {
+  if (listAlerts_.isEmpty()) return;
+  const QStringList alerts = std::exchange(listAlerts_, {});
+  QStringList distinct = alerts;
+  distinct.removeDuplicates();
+  // The first few different messages, and how many more there were.
+  constexpr qsizetype kShown = 5;
+  QString text = distinct.mid(0, kShown).join(QStringLiteral("\n\n"));
+  if (distinct.size() > kShown) {
+    text += "\n\n" + platform::localizedFormat("...and %d more.",
+                                               static_cast<int>(distinct.size() - kShown));
+  } else if (distinct.size() == 1 && alerts.size() > 1) {
+    text += "\n" + platform::localizedFormat("(%d files)", static_cast<int>(alerts.size()));
+  }
+  platform::showAlertPanelModal(text);
 }
 
 void PlayerController::setMultiThreadMode() {
@@ -140,6 +159,11 @@ void PlayerController::loadFiles(const QVariantList& items, bool fromLocal) {
 
 void PlayerController::walkList() {
   const FileClassifier& classifier = FileClassifier::standard();
+  // However the walk ends (a playback or the end of the list).
+  const struct FlushAlerts {
+    PlayerController* player;
+    ~FlushAlerts() { player->flushListAlerts(); }
+  } flushAlerts{this};
   // Whether `url` led to a playback: it opened, or waits for the running one
   // to stop (or is that one already).
   auto play = [this](const QUrl& url) {
@@ -176,7 +200,7 @@ void PlayerController::walkList() {
         // A folder is its media files, walked in place of it.
         const QStringList files = mediaFilesInFolder(path, classifier);
         if (files.isEmpty()) {
-          platform::showAlertPanelModal(platform::localized("The folder has no media to play."));
+          listAlert(platform::localized("The folder has no media to play."));
         }
         QVariantList expanded;
         for (const QString& file : files) expanded << platform::fileUrl(file);
@@ -202,7 +226,7 @@ void PlayerController::walkList() {
           if (const std::optional<QUrl> movie = findFirstMediaFileFromSubFile(path)) {
             if (play(*movie)) return;
           } else {
-            platform::showAlertPanelModal(platform::localized("Can't find a proper file to play"));
+            listAlert(platform::localized("Can't find a proper file to play"));
           }
           break;
         }
@@ -213,8 +237,7 @@ void PlayerController::walkList() {
         if (play(url)) return;
         continue;
       }
-      platform::showAlertPanelModal(
-          platform::localized("The file is not supported by Solvimedia."));
+      listAlert(platform::localized("The file is not supported by Solvimedia."));
     }
   } catch (const std::exception&) {
     SV_LOG_ERROR("Exception occured when loadFiles");

@@ -185,6 +185,11 @@ class PlayerController : public engine::CoreControllerDelegate {
   void saveBookmarks();
   // Alerts (and logs) that `path` cannot be opened, with the reason.
   void reportUnopenable(const QString& path, const QString& reason);
+  // What a walk of the list could not use is said once the walk ends, in
+  // one alert however many items failed: a drop of a thousand files that
+  // cannot play must not ask for a thousand clicks.
+  void listAlert(const QString& text);
+  void flushListAlerts();
   // Why the playback that ends now failed, or none when it played: the file's
   // own problem, else the engine's error, else that it never started.
   std::optional<QString> playbackFailure() const;
@@ -214,6 +219,7 @@ class PlayerController : public engine::CoreControllerDelegate {
   std::atomic<std::uint64_t> openCount_{0};
   // The player's list: the items the walk has not reached yet.
   QVariantList listItems_;
+  QStringList listAlerts_;
   bool listFromLocal_ = true;
   bool continuingList_ = false;    // the list's next file is being opened
   bool walkOpenedFolder_ = false;  // the running walk put a folder's files in the list

@@ -532,10 +532,17 @@ TEST_F(PointerInputTest, DroppedFoldersPlayTheirMediaAndDroppedNonMediaIsSaidPla
   ASSERT_TRUE(processEventsUntil([&] { return engineString("filename") == "inside.mkv"; }, 20s))
       << alerts_.texts.join('|').toStdString();
 
+  // One alert for the whole drop, not one to click away per file; a drop
+  // with a few different failures names each.
   drop(junkUrls);
   ASSERT_TRUE(processEventsUntil([&] { return !alerts_.texts.isEmpty(); }, 60s));
-  EXPECT_EQ(alerts_.texts.first(), "The file is not supported by Solvimedia.")
-      << alerts_.texts.size();
+  EXPECT_EQ(alerts_.texts, QStringList{"The file is not supported by Solvimedia.\n(1000 files)"});
+  alerts_.texts.clear();
+  drop({junkUrls[0], QUrl::fromLocalFile(junk + "/gone.mkv"), junkUrls[1]});
+  ASSERT_TRUE(processEventsUntil([&] { return !alerts_.texts.isEmpty(); }, 20s));
+  EXPECT_EQ(alerts_.texts, QStringList{"The file is not supported by Solvimedia.\n\n"
+                                       "The file does not exist\n" +
+                                       junk + "/gone.mkv: does not exist"});
   // The playing file goes on.
   EXPECT_EQ(engineString("filename"), "inside.mkv");
 }

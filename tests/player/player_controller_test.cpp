@@ -367,9 +367,11 @@ TEST_F(PlayerSession, TheListWalkReportsWhatItCannotOpenAndPlaysTheRest) {
   notes.close();
   player().loadFiles(QStringList{folder + "/missing.mkv", notes.fileName(), folder + "/clip.mkv"},
                      true);
-  EXPECT_EQ(alerts_.texts,
-            (QStringList{"The file does not exist\n" + folder + "/missing.mkv: does not exist",
-                         "The file is not supported by Solvimedia."}));
+  // Said together, in one alert.
+  EXPECT_EQ(
+      alerts_.texts,
+      (QStringList{"The file does not exist\n" + folder +
+                   "/missing.mkv: does not exist\n\nThe file is not supported by Solvimedia."}));
   ASSERT_TRUE(waitFor(pl::kPlayOpenedNotification));
   EXPECT_EQ(last(pl::kPlayOpenedNotification)->userInfo.value(pl::kPlayOpenedURLKey).toUrl(),
             QUrl::fromLocalFile(folder + "/clip.mkv"));
