@@ -280,6 +280,49 @@ TEST_F(PointerInputTest, UpAndDownScrollingSetsTheEngineVolume) {
   }
 }
 
+// A pinch grows the window, or zooms the picture in full screen; turning two
+// fingers reshapes the picture between about 1:1 and 5.8:1, only with Alt
+// while the shape is locked.
+TEST_F(PointerInputTest, PinchAndRotateResizeAndReshapeThePicture) {
+  play(testsupport::longClip());
+  std::unique_ptr<QPointingDevice> pad(
+      QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad));
+  auto gesture = [&](Qt::NativeGestureType type, double value,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QNativeGestureEvent event(type, pad.get(), 2, QPointF(10, 10), QPointF(10, 10),
+                              root()->mapToGlobal(QPointF(10, 10)), value, QPointF());
+    event.setModifiers(modifiers);
+    QApplication::sendEvent(root(), &event);
+  };
+  QWidget& window = app_->playerWindow();
+  const QSize before = window.size();
+  const double shape = double(before.width()) / before.height();
+  gesture(Qt::ZoomNativeGesture, 0.25);
+  ASSERT_TRUE(processEventsUntil([&] { return window.width() > before.width(); }));
+  EXPECT_NEAR(double(window.width()) / window.height(), shape, 0.02);
+  gesture(Qt::ZoomNativeGesture, -0.2);
+  EXPECT_TRUE(processEventsUntil([&] { return window.width() < before.width() * 1.2; }));
+
+  // Locked: turning alone does nothing; with Alt it reshapes, within limits.
+  ASSERT_TRUE(root()->lockAspectRatio());
+  gesture(Qt::RotateNativeGesture, 30);
+  EXPECT_NEAR(root()->aspectRatio(), shape, 0.02);
+  gesture(Qt::RotateNativeGesture, 1000, Qt::AltModifier);
+  EXPECT_TRUE(processEventsUntil([&] { return std::abs(root()->aspectRatio() - 1.0) < 0.02; }))
+      << root()->aspectRatio();
+  gesture(Qt::RotateNativeGesture, -1000, Qt::AltModifier);
+  EXPECT_TRUE(processEventsUntil([&] { return std::abs(root()->aspectRatio() - 5.83) < 0.05; }))
+      << root()->aspectRatio();
+
+  // In full screen the pinch zooms the picture instead.
+  app_->controlUI().toggleFullScreen();
+  ASSERT_TRUE(processEventsUntil([&] { return root()->fullScreenStatus() != 0; }));
+  const QSize fullScreen = window.size();
+  gesture(Qt::ZoomNativeGesture, 0.4);
+  EXPECT_NEAR(root()->dispLayer().scaleRatio().width(), 1.2, 0.001);
+  EXPECT_EQ(window.size(), fullScreen);
+}
+
 TEST_F(PointerInputTest, SwipesActAsTheirArrowKeys) {
   struct Case {
     const char* name;
