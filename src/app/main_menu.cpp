@@ -79,6 +79,10 @@ MainMenu::MainMenu(AppController& app) : app_(app) {
   for (QMenu* menu : menus_) contextMenu_->addMenu(menu);
   connect(&lists, &controls::TrackListMenus::listsChanged, this, &MainMenu::validate);
   connect(contextMenu_, &QMenu::aboutToShow, this, &MainMenu::validate);
+  QAbstractButton* menuButton = app_.controlUI().titleBar()->menuButton;
+  connect(menuButton, &QAbstractButton::clicked, this, [this, menuButton] {
+    contextMenu_->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+  });
   connect(&app_, &AppController::stateChanged, this, &MainMenu::validate);
   validate();
 }

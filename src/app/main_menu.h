@@ -31,6 +31,9 @@ class MainMenu : public QObject, public input::KeyEquivalentTarget {
 
   // The top-level menus, in order.
   const QList<QMenu*>& menus() const { return menus_; }
+  // The playing media's lists and every menu: the window's context menu and
+  // its title bar's menu button.
+  QMenu* contextMenu() const { return contextMenu_; }
   // A menu bar of these menus for `window`.
   QMenuBar* makeMenuBar(QWidget* window);
   // Lets `window` take every command's keys, and shows the menus as its

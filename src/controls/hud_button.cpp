@@ -109,6 +109,14 @@ void HudButton::paintEvent(QPaintEvent*) {
       }
       return;
     }
+    case Glyph::kMenu: {  // three bars
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+      for (int row = -1; row <= 1; ++row) {
+        p.drawLine(c + QPointF(-5, 4 * row), c + QPointF(5, 4 * row));
+      }
+      return;
+    }
     case Glyph::kClose:
     case Glyph::kMinimize:
     case Glyph::kZoom: {

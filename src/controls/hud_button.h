@@ -26,6 +26,7 @@ class HudButton : public QAbstractButton {
     kClose,
     kMinimize,
     kZoom,
+    kMenu,
   };
 
   HudButton(Glyph glyph, const QString& accessibleName, QWidget* parent = nullptr);

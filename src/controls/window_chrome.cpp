@@ -71,10 +71,12 @@ WindowTitleBar::WindowTitleBar(QWidget* superview) : FadingWidget(superview) {
   minimizeButton =
       new HudButton(HudButton::Glyph::kMinimize, platform::localized("Minimize"), this);
   zoomButton = new HudButton(HudButton::Glyph::kZoom, platform::localized("Zoom"), this);
+  menuButton = new HudButton(HudButton::Glyph::kMenu, platform::localized("Main Menu"), this);
   // The buttons at the right end, as this desktop's windows have them.
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(6, 0, 4, 0);
   row->setSpacing(0);
+  row->addWidget(menuButton);
   row->addStretch(1);
   row->addWidget(minimizeButton);
   row->addWidget(zoomButton);

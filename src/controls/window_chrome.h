@@ -41,6 +41,8 @@ class WindowTitleBar : public FadingWidget {
   HudButton* closeButton;
   HudButton* minimizeButton;
   HudButton* zoomButton;
+  // At the left end: the application's menus (the window has no menu bar).
+  HudButton* menuButton;
 
   QString title() const { return title_; }
   // Spans the superview's top again (after a resize).

@@ -399,6 +399,15 @@ TEST_F(AppControllerTest, EveryMenuCommandHasANameAndTheEpisodeKeysPlayTheNeighb
   }();
   EXPECT_EQ(titles,
             (QStringList{"File", "Playback", "Video", "Audio", "Subtitles", "Window", "Help"}));
+  // The borderless player window has no menu bar: its title bar's menu
+  // button opens every menu.
+  QMenu* popup = app_->mainMenu().contextMenu();
+  for (QMenu* menu : app_->mainMenu().menus()) {
+    EXPECT_TRUE(popup->actions().contains(menu->menuAction())) << menu->title().toStdString();
+  }
+  app_->controlUI().titleBar()->menuButton->click();
+  EXPECT_TRUE(processEventsUntil([&] { return popup->isVisible(); }));
+  popup->hide();
   for (QAction* action : app_->mainMenu().allActions()) {
     SCOPED_TRACE(action->objectName().toStdString());
     EXPECT_FALSE(action->text().isEmpty());
