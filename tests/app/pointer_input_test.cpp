@@ -77,6 +77,9 @@ class PointerInputTest : public ::testing::Test {
         << alerts_.texts.join('|').toStdString();
     ASSERT_TRUE(processEventsUntil([&] { return root()->displaying(); }, 20s));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app_->playerWindow()));
+    // The player refuses a seek until the engine has said the file can be
+    // sought; the seeking cases start from there.
+    ASSERT_TRUE(processEventsUntil([&] { return player().mediaInfo().seekable(); }, 20s));
   }
   player::PlayerController& player() { return app_->playerController(); }
   // What the program logged so far.
