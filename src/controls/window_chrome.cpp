@@ -63,6 +63,8 @@ void FadingWidget::setAlphaValue(double alpha) {
   setVisible(alpha > 0);
 }
 
+void FadingWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 // --- title bar ---
 
 WindowTitleBar::WindowTitleBar(QWidget* superview) : FadingWidget(superview) {

@@ -25,6 +25,11 @@ class FadingWidget : public QWidget {
   double alphaValue() const;
   void setAlphaValue(double alpha);
 
+ protected:
+  // A click on the window's frame is no click on the picture: the release
+  // stops here, while the press and the drag go on to the content view.
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
   QGraphicsOpacityEffect* effect_;
 };

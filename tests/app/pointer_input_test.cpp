@@ -23,6 +23,7 @@
 #include "app/app_controller.h"
 #include "controls/control_ui_view.h"
 #include "controls/osd_text.h"
+#include "controls/window_chrome.h"
 #include "display/player_window.h"
 #include "display/root_layer_view.h"
 #include "display/video_view.h"
@@ -163,7 +164,14 @@ class PointerInputTest : public ::testing::Test {
 };
 
 TEST_F(PointerInputTest, ClicksToggleThePlaybackOnlyWhenAskedAndADoubleClickLeavesItAsItWas) {
-  enum class Gesture { kClick, kDoubleClick, kDrag, kShiftDoubleClick, kClickToActivate };
+  enum class Gesture {
+    kClick,
+    kDoubleClick,
+    kDrag,
+    kShiftDoubleClick,
+    kClickToActivate,
+    kClickOnTitleBar
+  };
   struct Case {
     const char* name;
     bool clickToggles;
@@ -181,6 +189,8 @@ TEST_F(PointerInputTest, ClicksToggleThePlaybackOnlyWhenAskedAndADoubleClickLeav
       {"double click with Shift", true, Gesture::kShiftDoubleClick, true, false},
       // The click that brings the window forward only does that.
       {"click on an inactive window", true, Gesture::kClickToActivate, false, false},
+      // The window's own frame is not the picture.
+      {"click on the title bar", true, Gesture::kClickOnTitleBar, false, false},
   };
   play(testsupport::longClip());
   QWidget other;
@@ -205,6 +215,14 @@ TEST_F(PointerInputTest, ClicksToggleThePlaybackOnlyWhenAskedAndADoubleClickLeav
       case Gesture::kShiftDoubleClick:
         QTest::mouseDClick(windowHandle(), Qt::LeftButton, Qt::ShiftModifier, spot);
         break;
+      case Gesture::kClickOnTitleBar: {
+        app_->controlUI().showUp();
+        const controls::WindowTitleBar* bar = app_->controlUI().titleBar();
+        ASSERT_TRUE(bar->isVisible());
+        QTest::mouseClick(windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          bar->mapTo(&window, QPoint(60, bar->height() / 2)));
+        break;
+      }
       case Gesture::kDrag: {
         const QPoint before = app_->playerWindow().pos();
         QTest::mousePress(windowHandle(), Qt::LeftButton, Qt::NoModifier, spot);
