@@ -519,7 +519,8 @@ TEST_F(PointerInputTest, DropsWithoutLocalFilesAreRefusedOnTheWindowAndOnThePict
       {"text on the picture", true, false},
   };
   play(testsupport::longClip());
-  ASSERT_TRUE(root()->videoView());
+  // The picture's view comes with the first frame, just after the start.
+  ASSERT_TRUE(processEventsUntil([&] { return root()->videoView() != nullptr; }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget* target =
@@ -548,7 +549,8 @@ TEST_F(PointerInputTest, DropsWithoutLocalFilesAreRefusedOnTheWindowAndOnThePict
 
 TEST_F(PointerInputTest, AFileDroppedOnThePictureOpens) {
   play(testsupport::longClip());
-  ASSERT_TRUE(root()->videoView());
+  // The picture's view comes with the first frame, just after the start.
+  ASSERT_TRUE(processEventsUntil([&] { return root()->videoView() != nullptr; }));
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(testsupport::redBlueClip())});
   QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
