@@ -47,6 +47,7 @@
 #include "player/player_controller.h"
 #include "support/http_server.h"
 #include "support/media_fixtures.h"
+#include "support/recording_alerts.h"
 #include "support/temp_home.h"
 #include "support/tiny_file_system.h"
 #include "thumbnails/clicked_image_view.h"
@@ -58,12 +59,7 @@ namespace {
 using testsupport::processEventsUntil;
 using namespace std::chrono_literals;
 
-class RecordingAlerts : public platform::AlertPresenter {
- public:
-  void showAlertPanelModal(const QString& text) override { texts << text; }
-  QStringList texts;
-};
-
+using testsupport::RecordingAlerts;
 class AppControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {

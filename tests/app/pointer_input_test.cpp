@@ -35,6 +35,7 @@
 #include "platform/usage_events.h"
 #include "player/player_controller.h"
 #include "support/media_fixtures.h"
+#include "support/recording_alerts.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -42,12 +43,7 @@ namespace {
 using testsupport::processEventsUntil;
 using namespace std::chrono_literals;
 
-class RecordingAlerts : public platform::AlertPresenter {
- public:
-  void showAlertPanelModal(const QString& text) override { texts << text; }
-  QStringList texts;
-};
-
+using testsupport::RecordingAlerts;
 class PointerInputTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -22,6 +22,7 @@
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
 #include "support/media_fixtures.h"
+#include "support/recording_alerts.h"
 #include "support/temp_home.h"
 
 namespace playertest {
@@ -33,12 +34,7 @@ struct Posted {
   QVariantMap userInfo;
 };
 
-class RecordingAlerts : public platform::AlertPresenter {
- public:
-  void showAlertPanelModal(const QString& text) override { texts << text; }
-  QStringList texts;
-};
-
+using testsupport::RecordingAlerts;
 class PlayerSession : public ::testing::Test {
  protected:
   void SetUp() override {
