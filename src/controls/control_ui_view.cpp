@@ -88,6 +88,8 @@ ControlUIView::ControlUIView(QWidget* superview, platform::Preferences& preferen
     dispView_->addOverlay(hintViewController_->hintView());
     connect(dispView_, &display::RootLayerView::fullScreenChanged, this,
             &ControlUIView::followFullScreen);
+    connect(dispView_, &display::RootLayerView::fillScreenModeChanged, this,
+            &ControlUIView::setFillScreenMode);
   }
 
   // The window's own buttons.
@@ -434,6 +436,17 @@ void ControlUIView::toggleFillScreen() {
   const bool on = dispView_->toggleFillScreen();
   if (on && playerController_) playerController_->saveGLViewFrame();
   panel_->fillScreenButton->setChecked(on);
+}
+
+void ControlUIView::setFillScreenMode(const QString& mode, bool state) {
+  HudButton* button = panel_->fillScreenButton;
+  if (mode == QLatin1String("LR") || mode == QLatin1String("UB")) {
+    const bool upAndDown = mode == QLatin1String("UB");
+    button->setTurned(upAndDown);
+    button->setAccessibleDescription(upAndDown ? platform::localized("Fills the screen's height")
+                                               : platform::localized("Fills the screen's width"));
+  }
+  button->setChecked(state);
 }
 
 void ControlUIView::nextEpisode() {

@@ -95,6 +95,10 @@ class ControlUIView : public QObject, public player::ControlUIHooks {
   void changeAudioDelay(float seconds);
   void toggleFullScreen();
   void toggleFillScreen();
+  // The fill-screen button's look in full screen: "LR" (the picture would
+  // stretch sideways) or "UB" (up and down), and whether it is on. Other
+  // modes leave the look alone.
+  void setFillScreenMode(const QString& mode, bool state);
   void nextEpisode();
   void previousEpisode();
   // The A-B loop: A at the current time, B at the current time, or off.

@@ -20,6 +20,12 @@ void HudButton::setLevel(int level) {
   update();
 }
 
+void HudButton::setTurned(bool turned) {
+  if (turned == turned_) return;
+  turned_ = turned;
+  update();
+}
+
 void HudButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -29,6 +35,11 @@ void HudButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   const QPointF c = rect().center() + QPointF(0.5, 0.5);
+  if (turned_) {
+    p.translate(c);
+    p.rotate(90);
+    p.translate(-c);
+  }
   QPainterPath path;
   auto triangle = [&](qreal x, qreal dir) {
     path.moveTo(x, c.y() - 6);

@@ -34,6 +34,10 @@ class HudButton : public QAbstractButton {
   // The volume glyph's loudness, 0 (no waves) to 3.
   int level() const { return level_; }
   void setLevel(int level);
+  // The glyph drawn a quarter turn round (the fill-screen arrows pointing up
+  // and down instead of sideways).
+  bool turned() const { return turned_; }
+  void setTurned(bool turned);
   QSize sizeHint() const override { return {26, 24}; }
 
  protected:
@@ -42,6 +46,7 @@ class HudButton : public QAbstractButton {
  private:
   Glyph glyph_;
   int level_ = 3;
+  bool turned_ = false;
 };
 
 }  // namespace controls

@@ -340,6 +340,7 @@ void RootLayerView::updateFrameForFullScreen() {
                           .calculateFrameFrom(rcBeforeFullScrn_, dispLayer_.aspectRatio(),
                                               fit_mode::kKeepDiagonalCentred)
                           .toRect();
+  announceFillScreenMode();
 }
 
 void RootLayerView::changeFrameScaleRatioBy(QSizeF delta) {
@@ -398,6 +399,15 @@ void RootLayerView::layoutPicture() {
   if (videoView_) dispView_->setGeometry(rect());
 }
 
+QString RootLayerView::fillScreenButtonMode() const {
+  return width() <= dispLayer_.aspectRatio() * height() ? QStringLiteral("UB")
+                                                        : QStringLiteral("LR");
+}
+
+void RootLayerView::announceFillScreenMode() {
+  if (fullScreenStatus_ != 0) emit fillScreenModeChanged(fillScreenButtonMode(), fillScreen());
+}
+
 bool RootLayerView::toggleFillScreen() {
   dispLayer_.setFillScreen(!dispLayer_.fillScreen());
   redisplay();
@@ -450,6 +460,7 @@ bool RootLayerView::toggleFullScreen() {
     setPlayerWindowLevel();
     redisplay();
     emit fullScreenChanged();
+    announceFillScreenMode();
     return true;
   }
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -538,6 +549,7 @@ void RootLayerView::resizeEvent(QResizeEvent* event) {
   layoutPicture();
   if (dropHighlight_) dropHighlight_->setGeometry(rect());
   scheduleOverlayRefresh();
+  announceFillScreenMode();
 }
 
 void RootLayerView::screenConfigurationChanged() {

@@ -120,6 +120,11 @@ class RootLayerView : public QWidget,
   // covers the window and is cropped.
   bool toggleFillScreen();
   bool fillScreen() const { return dispLayer_.fillScreen(); }
+  // Which way filling the screen would stretch the picture: "UB" when its
+  // bands are above and below (the view is no wider than the picture's
+  // shape), else "LR". The controller's fill-screen button shows it in
+  // full screen.
+  QString fillScreenButtonMode() const;
 
   // The picture's ratio. A chosen ratio applies to the whole picture with
   // its letterbox bands ("LetterBoxMode", "LetterBoxHeight"); the video
@@ -220,6 +225,10 @@ class RootLayerView : public QWidget,
  signals:
   // The window went into or out of full screen.
   void fullScreenChanged();
+  // In full screen, the fill-screen button's mode ("LR" or "UB") and state,
+  // once the view has the screen's size and whenever it or the picture's
+  // shape changes.
+  void fillScreenModeChanged(const QString& mode, bool state);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -282,6 +291,8 @@ class RootLayerView : public QWidget,
   // The picture view's frame: the video view, or the host view the engine
   // draws into itself.
   void layoutPicture();
+  // Emits fillScreenModeChanged in full screen.
+  void announceFillScreenMode();
   // Sizes and shows the window for a newly announced video.
   void prepareForStartingDisplay();
   // A later format of the same playback: the window and the rendering

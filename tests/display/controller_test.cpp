@@ -20,6 +20,7 @@
 #include "controls/window_chrome.h"
 #include "display/player_window.h"
 #include "player/player_session.h"
+#include "support/window_manager.h"
 #include "thumbnails/hint_view_controller.h"
 
 namespace {
@@ -257,6 +258,40 @@ TEST_F(ControllerTest, FullScreenButtonTogglesTheWindowsFullScreen) {
   clickAt(panel().fullScreenButton);
   EXPECT_TRUE(processEventsUntil([&] { return window_->rootView()->fullScreenStatus() == 0; }));
   EXPECT_FALSE(panel().fullScreenButton->isChecked());
+}
+
+// In full screen the fill-screen button shows which way filling would
+// stretch the picture: sideways for a picture narrower than the screen, up
+// and down for a wider one; and whether filling is on.
+TEST_F(ControllerTest, InFullScreenTheFillScreenButtonShowsWhichWayThePictureWouldStretch) {
+  testsupport::WindowManager windowManager;  // it gives the window the screen
+  const QString wide = testsupport::makeFixture(
+      "wide-8x3.mkv", {"-f", "lavfi", "-i", "testsrc2=size=320x120:rate=10", "-t", "30", "-c:v",
+                       "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p"});
+  struct Case {
+    QString clip;
+    bool upAndDown;
+  };
+  for (const Case& c : {Case{testsupport::longClip(), false}, Case{wide, true}}) {
+    SCOPED_TRACE(c.clip.toStdString());
+    play(c.clip);
+    display::RootLayerView* root = window_->rootView();
+    controls::HudButton* button = panel().fillScreenButton;
+    clickAt(panel().fullScreenButton);
+    ASSERT_TRUE(processEventsUntil([&] {
+      return root->fullScreenStatus() != 0 && root->size() == window_->screen()->size();
+    }));
+    EXPECT_TRUE(processEventsUntil([&] { return button->turned() == c.upAndDown; }));
+    EXPECT_EQ(root->fillScreenButtonMode(), c.upAndDown ? "UB" : "LR");
+    EXPECT_FALSE(button->isChecked());
+    clickAt(button);
+    EXPECT_TRUE(root->fillScreen());
+    EXPECT_TRUE(button->isChecked());
+    clickAt(button);
+    EXPECT_FALSE(root->fillScreen());
+    clickAt(panel().fullScreenButton);
+    ASSERT_TRUE(processEventsUntil([&] { return root->fullScreenStatus() == 0; }));
+  }
 }
 
 TEST_F(ControllerTest, NextEpisodeButtonOpensTheNextEpisode) {
