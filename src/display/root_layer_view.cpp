@@ -96,8 +96,8 @@ void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::
   video->installEventFilter(this);
   // Files dropped on the picture open too (see eventFilter).
   video->setAcceptDrops(true);
-  for (const QPointer<QWidget>& overlay : overlays_) {
-    if (overlay) overlay->raise();
+  for (const OverlayPicture& overlay : overlays_) {
+    if (overlay.widget) overlay.widget->raise();
   }
   scheduleOverlayRefresh();
 }
@@ -574,10 +574,26 @@ void RootLayerView::screenConfigurationChanged() {
 }
 
 void RootLayerView::addOverlay(QWidget* overlay) {
-  overlays_.emplace_back(overlay);
-  overlay->installEventFilter(this);
+  overlays_.push_back({overlay, {}, true});
+  watchOverlayWidget(overlay);
   overlay->raise();
   scheduleOverlayRefresh();
+}
+
+void RootLayerView::watchOverlayWidget(QWidget* widget) {
+  // A child may repaint alone (an opaque picture in the hover view), so its
+  // paints are watched as well as the overlay's own.
+  widget->installEventFilter(this);
+  for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+RootLayerView::OverlayPicture* RootLayerView::overlayOf(QObject* object) {
+  for (; object && object != this; object = object->parent()) {
+    for (OverlayPicture& overlay : overlays_) {
+      if (overlay.widget == object) return &overlay;
+    }
+  }
+  return nullptr;
 }
 
 bool RootLayerView::eventFilter(QObject* watched, QEvent* event) {
@@ -614,12 +630,27 @@ bool RootLayerView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
   }
   switch (event->type()) {
+    case QEvent::ChildAdded:
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+        watchOverlayWidget(child);
+      }
+      break;
     case QEvent::Paint:
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::Move:
     case QEvent::Resize:
-      if (!grabbingOverlays_) scheduleOverlayRefresh();
+      if (grabbingOverlays_) break;
+      if (OverlayPicture* overlay = overlayOf(watched)) overlay->changed = true;
+      scheduleOverlayRefresh();
+      break;
+    case QEvent::Move:
+      // The same picture elsewhere; a child moved inside its overlay
+      // changes the overlay's picture.
+      if (grabbingOverlays_) break;
+      if (OverlayPicture* overlay = overlayOf(watched); overlay && overlay->widget != watched) {
+        overlay->changed = true;
+      }
+      scheduleOverlayRefresh();
       break;
     default:
       break;
@@ -640,11 +671,21 @@ void RootLayerView::refreshOverlays() {
   if (!videoView_) return;
   std::vector<VideoSurface::Overlay> pictures;
   grabbingOverlays_ = true;
-  for (const QPointer<QWidget>& overlay : overlays_) {
-    if (!overlay || !overlay->isVisible()) continue;
-    const QRect rect(videoView_->mapFrom(this, overlay->pos()), overlay->size());
+  for (OverlayPicture& overlay : overlays_) {
+    QWidget* widget = overlay.widget;
+    if (!widget || !widget->isVisible()) continue;
+    const QRect rect(videoView_->mapFrom(this, widget->pos()), widget->size());
     if (!rect.intersects(videoView_->rect())) continue;
-    pictures.push_back({overlay->grab().toImage(), rect});
+    if (overlay.changed || overlay.image.isNull()) {
+      // One pixel format for every overlay: the video view's painter then
+      // draws them all with one program. An opaque overlay (the hover
+      // picture) would otherwise grab without alpha, and its first
+      // appearance would wait for another program to be built (25 ms with
+      // software OpenGL).
+      overlay.image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      overlay.changed = false;
+    }
+    pictures.push_back({overlay.image, rect});
   }
   grabbingOverlays_ = false;
   videoView_->setOverlays(std::move(pictures));

@@ -343,7 +343,20 @@ class RootLayerView : public QWidget,
   QRect rcBeforeFullScrn_;
   bool firstDisplay_ = true;
   bool playbackFinalized_ = true;
-  std::vector<QPointer<QWidget>> overlays_;
+  // Each overlay with its last picture. Only an overlay that changed is
+  // grabbed again: the others keep their image, which the video view's
+  // painter then finds already uploaded (its texture cache goes by the
+  // image's key), so a hover picture does not redraw the controller.
+  struct OverlayPicture {
+    QPointer<QWidget> widget;
+    QImage image;
+    bool changed = true;
+  };
+  // The overlay `object` is, or lies in; null for none.
+  OverlayPicture* overlayOf(QObject* object);
+  // Watches `widget` and its descendants for changes of their pictures.
+  void watchOverlayWidget(QWidget* widget);
+  std::vector<OverlayPicture> overlays_;
   bool overlayRefreshPending_ = false;
   bool grabbingOverlays_ = false;  // grabbing repaints the overlays: not a change
 };

@@ -1,5 +1,6 @@
 #include "display/video_surface.h"
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QPainter>
@@ -49,6 +50,13 @@ void VideoSurface::setOverlays(std::vector<Overlay> overlays) {
   if (overlays.empty() && overlays_.empty()) return;
   overlays_ = std::move(overlays);
   update();
+  // Drawn now rather than at the window system's next update tick (about
+  // 5 ms away): a hover picture or an OSD line shows that much sooner. The
+  // overlays change at most once per pass of the event loop.
+  if (isExposed()) {
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &request);
+  }
 }
 
 void VideoSurface::drawOverlays() {
