@@ -6,12 +6,9 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/early_launch.h"
 
 namespace app {
-
-bool hasDisplay() {
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
   const char* command = nullptr;

@@ -14,10 +14,6 @@ namespace app {
 // (playback without a window).
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv);
 
-// Whether a window system is there to connect to ($DISPLAY or
-// $WAYLAND_DISPLAY).
-bool hasDisplay();
-
 // Whether the application made is one that can show the player window.
 bool canShowWindows();
 

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/contact_sheet_command.h"
+#include "app/early_launch.h"
 #include "app/episode_commands.h"
 #include "app/headless_command.h"
 #include "app/instance_requests.h"
@@ -14,7 +15,6 @@
 #include "app/version.h"
 #include "app/window_playback.h"
 #include "parameters/preference_catalogue.h"
-#include "platform/early_hand_over.h"
 #include "platform/launch_arguments.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -71,9 +71,6 @@ const Subcommand* findSubcommand(const QString& option) {
   return nullptr;
 }
 
-// Set when a hand-over before the start met an owner that never answered.
-bool runningInstanceUnanswered = false;
-
 // Where the first subcommand stands in `args` (before a lone "--"), or
 // args.size() when there is none.
 qsizetype subcommandIndex(const QStringList& args, const Subcommand** found) {
@@ -87,51 +84,7 @@ qsizetype subcommandIndex(const QStringList& args, const Subcommand** found) {
   return args.size();
 }
 
-// What a launch opens: its files and folders, and its network URLs ("-url").
-struct LaunchItems {
-  QStringList items;
-  QStringList urls;
-};
-
-LaunchItems launchItemsOf(const platform::LaunchArguments& launch) {
-  LaunchItems result;
-  for (const char* key : {"url", "file"}) {
-    const QString value = launch.domain.value(QLatin1String(key)).toString();
-    if (!value.isEmpty()) result.items << value;
-  }
-  result.items << launch.positional;
-  const QString url = launch.domain.value(QStringLiteral("url")).toString();
-  result.items.removeAll(url);
-  if (!url.isEmpty()) result.urls << url;
-  return result;
-}
-
 }  // namespace
-
-std::optional<int> handOverBeforeStart(const QStringList& arguments, QTextStream& out) {
-  QStringList args = arguments;
-  takeTerminalOptions(args);
-  if (subcommandIndex(args, nullptr) < args.size()) return std::nullopt;
-  const platform::LaunchArguments launch = platform::parseLaunchArguments(args);
-  if (!launch.options.isEmpty()) return std::nullopt;
-  const LaunchItems open = launchItemsOf(launch);
-  if (open.items.isEmpty() && open.urls.isEmpty()) return std::nullopt;
-  QStringList texts;
-  for (const QUrl& url : handOverUrls(open.items, open.urls)) {
-    texts << url.toString(QUrl::FullyEncoded);
-  }
-  switch (platform::handOverToRunningInstance(texts, platform::kHandOverTimeoutMs)) {
-    case platform::EarlyHandOver::Taken:
-      out << "Handed to the running Solvimedia\n";
-      return 0;
-    case platform::EarlyHandOver::Unanswered:
-      runningInstanceUnanswered = true;
-      return std::nullopt;
-    case platform::EarlyHandOver::Undecided:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
 
 bool isSubcommand(const char* option) { return findSubcommand(QString::fromUtf8(option)); }
 
@@ -186,7 +139,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   if (canShowWindows()) {
     // One player per session: a later launch hands its files to the first.
     platform::SingleInstance instance;
-    const auto outcome = runningInstanceUnanswered
+    const auto outcome = runningInstanceUnanswered()
                              ? instance.claimOrPlayBeside()
                              : instance.claimOrHandOver(handOverUrls(items, urls));
     if (outcome == platform::SingleInstance::Outcome::HandedOver) {

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "player/play_list_controller.h"
 

@@ -1,11 +1,6 @@
 #include "app/instance_requests.h"
 
-#include <QTimer>
-#include <QWidget>
-
 #include "platform/file_names.h"
-#include "platform/paths.h"
-#include "player/player_controller.h"
 
 namespace app {
 

@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -5,14 +7,19 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/early_launch.h"
 #include "platform/file_names.h"
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
+  // The process keeps the name people know it by ("pkill solvimedia"),
+  // although the launcher executed this program in its place.
+  prctl(PR_SET_NAME, "solvimedia");
   QTextStream out(stdout);
   QTextStream err(stderr);
-  // Only a launch that would show windows can find a player to hand over to.
-  if (app::hasDisplay()) {
+  // Only a launch that would show windows can find a player to hand over to;
+  // the launcher has usually asked already.
+  if (!app::takeLauncherHandOver() && app::hasDisplay()) {
     const QStringList args = platform::decodeArguments(argc, argv);
     if (const std::optional<int> status = app::handOverBeforeStart(args, out)) return *status;
   }

@@ -12,6 +12,7 @@
 #include "app/playback_printer.h"
 #include "app/terminal_options.h"
 #include "platform/alert.h"
+#include "platform/file_names.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"

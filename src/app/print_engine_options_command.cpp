@@ -9,6 +9,7 @@
 #include "app/subcommands.h"
 #include "parameters/parameter_manager.h"
 #include "parameters/preference_parameters.h"
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 

@@ -135,4 +135,10 @@ QString absolutePath(const QString& path) {
   return QDir::cleanPath(joined);
 }
 
+QString expandTilde(const QString& path) {
+  if (path == QLatin1String("~")) return QDir::homePath();
+  if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+  return path;
+}
+
 }  // namespace platform

@@ -44,4 +44,7 @@ QStringList localPathsOf(const QMimeData* data);
 // file system (no symbolic links resolved). "." and ".." are removed.
 QString absolutePath(const QString& path);
 
+// Replaces a leading "~" or "~/" by the home folder.
+QString expandTilde(const QString& path);
+
 }  // namespace platform

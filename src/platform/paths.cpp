@@ -169,12 +169,6 @@ std::optional<QString> workFolder() {
 
 QString defaultSnapshotFolder() { return QStringLiteral("~/Pictures/Solvimedia"); }
 
-QString expandTilde(const QString& path) {
-  if (path == QLatin1String("~")) return QDir::homePath();
-  if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
-  return path;
-}
-
 QString temporaryFolder() { return QDir::tempPath(); }
 
 QString networkClassOfFileSystem(const QString& type) {

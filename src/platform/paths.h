@@ -26,11 +26,8 @@ bool ensureFolder(const QString& path);
 std::optional<QString> moveAside(const QString& path);
 
 // The snapshot folder's default, "~/Pictures/Solvimedia" (a preference value,
-// so the tilde stays; expand it with expandTilde).
+// so the tilde stays; expand it with expandTilde, file_names.h).
 QString defaultSnapshotFolder();
-
-// Replaces a leading "~" or "~/" by the home folder.
-QString expandTilde(const QString& path);
 
 // The folder for temporary files (merged subtitles and the like).
 QString temporaryFolder();

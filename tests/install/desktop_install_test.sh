@@ -23,7 +23,13 @@ id=com.solvimedia.Solvimedia
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [[ -x "$prefix/bin/solvimedia" ]] || fail "no program in bin/"
+[[ -x "$prefix/libexec/solvimedia-player" ]] || fail "no player in libexec/"
 "$prefix/bin/solvimedia" --version | grep -q '^Solvimedia ' || fail "the installed program does not run"
+# The command hands files to a running player without loading the player's
+# libraries: it must not link the window system or the engine.
+if ldd "$prefix/bin/solvimedia" | grep -E 'libmpv|libQt6Widgets|libQt6Gui|libavcodec'; then
+  fail "bin/solvimedia links the player's libraries"
+fi
 
 [[ -x "$prefix/share/solvimedia/bin/ytdl" ]] || fail "no page-lookup helper in share/solvimedia/bin/"
 

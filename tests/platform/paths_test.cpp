@@ -1,3 +1,4 @@
+#include "platform/file_names.h"
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,49 @@
+// The `solvimedia` command. A launch that only opens files while a player
+// runs hands them over and exits, having loaded QtCore and libdbus alone;
+// any other launch executes the player (solvimedia-player) in this process,
+// with the same arguments.
+#include <unistd.h>
+
+#include <QTextStream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/early_launch.h"
+#include "platform/file_names.h"
+
+namespace {
+
+// The player next to the launcher (a build folder), or where an install
+// puts it (bin/../libexec).
+std::string playerPath() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  const fs::path folder = error ? fs::path(".") : self.parent_path();
+  for (const fs::path& candidate :
+       {folder / "solvimedia-player", folder / ".." / "libexec" / "solvimedia-player"}) {
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal();
+  }
+  return (folder / "solvimedia-player").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (app::hasDisplay()) {
+    QTextStream out(stdout);
+    const QStringList args = platform::decodeArguments(argc, argv);
+    if (const std::optional<int> status = app::handOverBeforeStart(args, out)) return *status;
+    app::passHandOverToPlayer();
+  }
+  const std::string player = playerPath();
+  ::execv(player.c_str(), argv);
+  std::fprintf(stderr, "solvimedia: cannot start the player %s: %s\n", player.c_str(),
+               std::strerror(errno));
+  return 127;
+}
