@@ -36,6 +36,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/paths.h"
+#include "platform/start_trace.h"
 #include "platform/trash.h"
 #include "platform/usage_events.h"
 #include "player/bookmark_store.h"
@@ -369,6 +370,7 @@ void AppController::applicationDidFinishLaunching(const QStringList& items,
   if (const auto log = platform::Logger::shared().startFileLogger(platform::logFolder())) {
     SV_LOG_INFO("Log file: %@", *log);
   }
+  platform::markStart(platform::start_stage::kApplication);
   const QString url = ud_.argumentDomain().value(QStringLiteral("url")).toString();
   const QString file = ud_.argumentDomain().value(QStringLiteral("file")).toString();
   if (!url.isEmpty()) SV_LOG_INFO("url:%@", url);

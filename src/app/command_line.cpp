@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/single_instance.h"
+#include "platform/start_trace.h"
 
 namespace app {
 
@@ -142,6 +143,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     const auto outcome = runningInstanceUnanswered()
                              ? instance.claimOrPlayBeside()
                              : instance.claimOrHandOver(handOverUrls(items, urls));
+    platform::markStart(platform::start_stage::kInstance);
     if (outcome == platform::SingleInstance::Outcome::HandedOver) {
       out << "Handed to the running Solvimedia\n";
       return 0;

@@ -2,6 +2,7 @@
 // runs hands them over and exits, having loaded QtCore and libdbus alone;
 // any other launch executes the player (solvimedia-player) in this process,
 // with the same arguments.
+#include <time.h>
 #include <unistd.h>
 
 #include <QTextStream>
@@ -15,6 +16,7 @@
 
 #include "app/early_launch.h"
 #include "platform/file_names.h"
+#include "platform/start_trace.h"
 
 namespace {
 
@@ -35,6 +37,12 @@ std::string playerPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The player's start trace counts from here.
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const std::string startNs =
+      std::to_string(static_cast<long long>(start.tv_sec) * 1'000'000'000LL + start.tv_nsec);
+  ::setenv(platform::kStartTimeVariable, startNs.c_str(), 1);
   if (app::hasDisplay()) {
     QTextStream out(stdout);
     const QStringList args = platform::decodeArguments(argc, argv);

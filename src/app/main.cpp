@@ -10,8 +10,10 @@
 #include "app/early_launch.h"
 #include "platform/file_names.h"
 #include "platform/log.h"
+#include "platform/start_trace.h"
 
 int main(int argc, char** argv) {
+  platform::beginStartTrace();
   // The process keeps the name people know it by ("pkill solvimedia"),
   // although the launcher executed this program in its place.
   prctl(PR_SET_NAME, "solvimedia");
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = app::handOverBeforeStart(args, out)) return *status;
   }
   const auto application = app::makeApplication(argc, argv);
+  if (app::canShowWindows()) platform::markStart(platform::start_stage::kWindowSystem);
   QCoreApplication::setApplicationName(QStringLiteral("Solvimedia"));
   // File names are bytes: decoded so that every one reaches its file again
   // (QCoreApplication::arguments() would turn bytes that are not UTF-8 into

@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/preferences.h"
+#include "platform/start_trace.h"
 
 namespace display {
 
@@ -142,6 +143,7 @@ WindowEnvironment RootLayerView::windowEnvironment() const {
 std::int32_t RootLayerView::coreControllerStartWithFormat(engine::CoreController* core,
                                                           engine::VideoFormat format, void* const*,
                                                           std::uint64_t) {
+  platform::markStart(platform::start_stage::kVideoFormat);
   // The engine's render thread waits here while the main thread records the
   // format and sizes the window for it.
   platform::runOnMainAndWait([this, core, format] {

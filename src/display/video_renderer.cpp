@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/start_trace.h"
 
 namespace display {
 namespace {
@@ -146,7 +147,7 @@ void VideoRenderer::drawFrame() {
     front_ = back;
     frontTexture_ = texture_[back];
   }
-  ++frames_;
+  if (++frames_ == 1) platform::markStart(platform::start_stage::kFirstRender);
   if (frameRendered_) frameRendered_();
 }
 

@@ -7,6 +7,7 @@
 
 #include "display/video_renderer.h"
 #include "platform/log.h"
+#include "platform/start_trace.h"
 
 namespace display {
 namespace {
@@ -31,6 +32,12 @@ VideoSurface::VideoSurface()
     : QOpenGLWindow(QOpenGLContext::globalShareContext(), QOpenGLWindow::NoPartialUpdate) {
   setFormat(surfaceFormat());
   setFlag(Qt::WindowTransparentForInput);
+  // The start trace's last stage: the first picture swapped to the screen.
+  firstPresentWatch_ = connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
+    if (!drewPicture_) return;
+    platform::markStart(platform::start_stage::kFirstPresent);
+    disconnect(firstPresentWatch_);
+  });
 }
 
 VideoSurface::~VideoSurface() {
@@ -41,6 +48,7 @@ VideoSurface::~VideoSurface() {
 }
 
 void VideoSurface::initializeGL() {
+  platform::markStart(platform::start_stage::kGlContext);
   QOpenGLExtraFunctions* gl = context()->extraFunctions();
   gl->glGenFramebuffers(1, &readFramebuffer_);
   if (readFramebuffer_ == 0) fatalVideoError("Cannot generate fbo");
@@ -97,6 +105,7 @@ void VideoSurface::paintGL() {
   GLsync copied = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   gl->glFlush();
   renderer->releaseFront(copied);
+  drewPicture_ = true;
   drawOverlays();
 }
 

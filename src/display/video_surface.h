@@ -67,6 +67,8 @@ class VideoSurface : public QOpenGLWindow {
 
   VideoRenderer* renderer_ = nullptr;
   bool drawPaused_ = false;
+  bool drewPicture_ = false;  // a frame was drawn: the next swap shows it
+  QMetaObject::Connection firstPresentWatch_;
   QSize textureSize_;
   std::vector<Overlay> overlays_;
   unsigned readFramebuffer_ = 0;  // the texture as a blit source, in this context

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/paths.h"
+#include "platform/start_trace.h"
 #include "platform/usage_events.h"
 #include "subtitles/playback_subtitles.h"
 
@@ -150,6 +151,7 @@ void CoreController::playMedia(const QString& path) {
       if (auto* d = delegate_.load()) d->playbackError(this);
       return;
     }
+    platform::markStart(platform::start_stage::kEngineCreated);
     std::lock_guard lock(handleMutex_);
     mpv_ = mpv;
   }
@@ -161,6 +163,7 @@ void CoreController::playMedia(const QString& path) {
   // the "mpv" queue before this thread gets past the command.
   state_ = kStateOpened;
   if (command(mpv, {"loadfile", path}) == 0) {
+    platform::markStart(platform::start_stage::kFileOpened);
     if (auto* d = delegate_.load()) d->playbackOpened(this);
     if (pm_.startTime() > 0) movieInfo_.playingInfo().setCurrentTime(pm_.startTime());
     startTimePoll();
@@ -214,6 +217,7 @@ void CoreController::configureHandle(mpv_handle* mpv) {
 
   if (!initialized_) {
     checkError(mpv_initialize(mpv));
+    platform::markStart(platform::start_stage::kEngineInitialized);
     initialized_ = true;
   }
 

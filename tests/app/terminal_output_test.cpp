@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+#include <map>
 
 #include "app/solvimedia_process.h"
 #include "player/bookmark_store.h"
@@ -161,6 +162,46 @@ TEST_F(WindowRun, SigtermDuringPlaybackKeepsThePositionInTheBookmarks) {
   EXPECT_LT(*position, 30.0);
   EXPECT_TRUE(logText(home_).contains("Track event: app_will_quit"))
       << logText(home_).toStdString();
+}
+
+// The log tells where the start's time went: every stage from the command
+// to the first picture on screen, once each, timed from the command's start;
+// the picture on screen comes last. (Stages may overlap: only the ends are
+// ordered.)
+TEST_F(WindowRun, TheLogTracesEveryStageOfTheStartToTheFirstPicture) {
+  const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
+  process_.start(SOLVIMEDIA_BINARY,
+                 {"-ScreenshotFolder", home_.path() + "/shots", "--events", clip});
+  ASSERT_TRUE(waitForOutput(QRegularExpression("currentTime=[1-9]"))) << out_.toStdString();
+  EXPECT_EQ(terminateAndWait(), 0);
+  const QString log = logText(home_);
+  const QStringList stages = {"command started",
+                              "player started",
+                              "window system connected",
+                              "session bus name claimed",
+                              "application set up (window, player, services)",
+                              "engine created",
+                              "engine options set and initialized",
+                              "file open requested",
+                              "first frame decoded (video format known)",
+                              "window GL context ready",
+                              "first frame rendered",
+                              "first frame presented"};
+  std::map<QString, double> at;
+  for (const QString& stage : stages) {
+    SCOPED_TRACE(stage.toStdString());
+    const QRegularExpression line("Start: " + QRegularExpression::escape(stage) +
+                                  " after ([0-9.]+) ms");
+    EXPECT_EQ(log.count(line), 1) << log.toStdString();
+    const QRegularExpressionMatch match = line.match(log);
+    if (match.hasMatch()) at[stage] = match.captured(1).toDouble();
+  }
+  ASSERT_EQ(at.size(), static_cast<size_t>(stages.size()));
+  EXPECT_EQ(at["command started"], 0.0);
+  for (const auto& [stage, ms] : at) {
+    EXPECT_LE(ms, at["first frame presented"]) << stage.toStdString();
+    EXPECT_LT(ms, 60000) << stage.toStdString();
+  }
 }
 
 TEST_F(WindowRun, TheApplicationOutlivesItsPlaybackAndStartsWithTheStartWindow) {
