@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTime>
 #include <QTimer>
+#include <functional>
 
 #include "adjust/equalizer_controller.h"
 #include "adjust/video_tuner_controller.h"
@@ -770,10 +771,10 @@ TEST_F(AppControllerTest, AnUnsureSubtitleIsAskedAboutWhereTheUserSeesIt) {
     bool fullScreen = false;
     QString preview;
   };
-  const auto answerWhenAsked = [this](Asked& asked) {
+  const auto answerWhenAsked = [this](Asked& asked, std::function<void()> meanwhile = {}) {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, &asked] {
+    QObject::connect(timer, &QTimer::timeout, [this, timer, &asked, meanwhile] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!dialog || !dialog->isVisible()) return;
       timer->stop();
@@ -783,6 +784,7 @@ TEST_F(AppControllerTest, AnUnsureSubtitleIsAskedAboutWhereTheUserSeesIt) {
       asked.fullScreen = app_->playerWindow().isFullScreen();
       asked.active = processEventsUntil([&] { return dialog->isActiveWindow(); });
       asked.preview = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+      if (meanwhile) meanwhile();
       dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     timer->start();
@@ -811,6 +813,21 @@ TEST_F(AppControllerTest, AnUnsureSubtitleIsAskedAboutWhereTheUserSeesIt) {
   EXPECT_TRUE(processEventsUntil([&] { return minimised.times == 1; }, 20s));
   EXPECT_EQ(minimised.parent, nullptr);
   EXPECT_TRUE(minimised.active);
+
+  // Files handed over while the question runs (another launch, the bus) are
+  // opened once it is answered.
+  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s));
+  app_->playerWindow().showNormal();
+  ASSERT_TRUE(processEventsUntil([&] { return !app_->playerWindow().isMinimized(); }));
+  const QString handedOver = copyOf(home_, testsupport::longClip(), "handed.mkv");
+  Asked withHandOver;
+  answerWhenAsked(withHandOver, [&] { app_->openFiles({handedOver}); });
+  ASSERT_TRUE(app_->openFiles({filmWithSubtitle("fourth")}));
+  EXPECT_TRUE(processEventsUntil([&] { return withHandOver.times == 1; }, 20s));
+  EXPECT_TRUE(
+      processEventsUntil([&] { return player().getMediaPath() == handedOver && playing(); }, 20s))
+      << player().getMediaPath().value_or("none").toStdString();
+  EXPECT_EQ(withHandOver.times, 1);
 }
 
 }  // namespace
