@@ -44,6 +44,7 @@
 #include "player/play_list_controller.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
+#include "subtitles_ui/charset_query_controller.h"
 
 namespace app {
 namespace {
@@ -185,6 +186,14 @@ AppController::AppController(QTextStream& out, QTextStream& err, AppOptions opti
   player_->setAppHooks(this);
   player::PlayListController::sharedPlayListController().setPlayerController(player_.get());
   window_ = std::make_unique<display::PlayerWindow>();
+  // An unsure subtitle encoding is asked about over the player window while
+  // the file opens; where alerts go to the terminal nobody would answer, and
+  // the detected encoding stands.
+  charsetQuery_ = std::make_unique<subtitles_ui::CharsetQueryController>(
+      [this]() -> QWidget* { return window_.get(); });
+  if (!dynamic_cast<platform::ConsoleAlertPresenter*>(shown)) {
+    player_->setCharsetQuestion(charsetQuery_.get());
+  }
   controlUI_ = std::make_unique<controls::ControlUIView>(window_->rootView());
   printer_ = std::make_unique<PlaybackPrinter>(*player_, out_, options_.events,
                                                PlaybackPrinter::stdoutIsTerminal());
@@ -335,6 +344,7 @@ void AppController::unwirePlayer() {
   player_->core().setApplicationHooks(nullptr);
   player_->setDisplayDelegateForCore(nullptr);
   player_->setAppHooks(nullptr);
+  player_->setCharsetQuestion(nullptr);
 }
 
 void AppController::startScreenshots() {
@@ -460,6 +470,13 @@ bool AppController::openFiles(const QStringList& items) {
 }
 
 void AppController::loadFiles(const QVariantList& items, bool fromLocal) {
+  // Files that arrive while the encoding question runs (from another launch,
+  // over the bus) wait for its answer: the opening that asked is not finished
+  // and holds the subtitle detector.
+  if (charsetQuery_->isAsking()) {
+    QTimer::singleShot(100, this, [this, items, fromLocal] { loadFiles(items, fromLocal); });
+    return;
+  }
   player_->loadFiles(items, fromLocal);
 }
 

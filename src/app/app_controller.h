@@ -41,6 +41,9 @@ namespace player {
 class BookmarkStore;
 class PlayerController;
 }  // namespace player
+namespace subtitles_ui {
+class CharsetQueryController;
+}
 namespace platform {
 class AlertPresenter;
 class SingleInstance;
@@ -195,6 +198,7 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   std::unique_ptr<player::BookmarkStore> bookmarks_;
   std::unique_ptr<player::PlayerController> player_;
   std::unique_ptr<display::PlayerWindow> window_;
+  std::unique_ptr<subtitles_ui::CharsetQueryController> charsetQuery_;
   std::unique_ptr<display::WindowApplicationHooks> windowHooks_;
   std::unique_ptr<controls::ControlUIView> controlUI_;
   std::unique_ptr<DraggedWindow> startWindow_;

@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <cerrno>
 #include <cmath>
 #include <exception>
@@ -278,6 +280,16 @@ std::optional<QUrl> PlayerController::findFirstMediaFileFromSubFile(const QStrin
 }
 
 void PlayerController::playMedia(const QUrl& url) {
+  // The opening under way may be asking about a subtitle's encoding in a
+  // dialog of its own: what would open meanwhile (an episode key, a script
+  // command) waits for the answer.
+  if (charsetDecider_.isAsking()) {
+    std::weak_ptr<int> alive = alive_;
+    QTimer::singleShot(100, QCoreApplication::instance(), [this, alive, url] {
+      if (alive.lock()) playMedia(url);
+    });
+    return;
+  }
   if (playerState() >= engine::kStatePlaying && lastPlayedPath_ &&
       absoluteString(*lastPlayedPath_) == absoluteString(url)) {
     SV_LOG_INFO("Open the same file, return");

@@ -38,8 +38,11 @@ std::optional<QString> decideCharset(const QString& path, const QString& detecte
 std::optional<QString> CharsetDecider::subConverterDetectedFile(SubConverter&, const QString& path,
                                                                 const QString& charsetName,
                                                                 float confidence) {
-  return decideCharset(path, charsetName, confidence, charsetDecisionSettings(preferences_),
-                       *question_);
+  asking_ = true;
+  std::optional<QString> name = decideCharset(path, charsetName, confidence,
+                                              charsetDecisionSettings(preferences_), *question_);
+  asking_ = false;
+  return name;
 }
 
 }  // namespace subtitles

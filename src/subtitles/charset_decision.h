@@ -5,14 +5,16 @@
 // "TextSubCharsetFallback" is used; 4294967295 (cancel, no fallback) keeps the
 // detected name.
 //
-// The question itself (the encoding dialog) comes through `CharsetQuestion`;
-// until the dialog exists, `KeepDetectedCharsetQuestion` answers "cancel".
+// The question itself comes through `CharsetQuestion`: the application
+// installs the encoding dialog (subtitles_ui/charset_query_controller.h);
+// without it, `KeepDetectedCharsetQuestion` answers "cancel".
 //
 // Threads: `decideCharset` runs on the caller's thread; `CharsetDecider` reads
 // the preferences on each call (they may be read from any thread) and calls
 // its question on the same thread.
 
 #include <QString>
+#include <atomic>
 #include <optional>
 
 #include "subtitles/charset_catalogue.h"
@@ -68,6 +70,9 @@ class CharsetDecider final : public SubConverterDelegate {
   CharsetDecider(platform::Preferences& preferences, CharsetQuestion& question)
       : preferences_(preferences), question_(&question) {}
   void setQuestion(CharsetQuestion& question) { question_ = &question; }
+  // The question is being asked (it may run an event loop of its own, in
+  // which the caller's thread must not start another opening).
+  bool isAsking() const { return asking_.load(); }
 
   std::optional<QString> subConverterDetectedFile(SubConverter& converter, const QString& path,
                                                   const QString& charsetName,
@@ -76,6 +81,7 @@ class CharsetDecider final : public SubConverterDelegate {
  private:
   platform::Preferences& preferences_;
   CharsetQuestion* question_;
+  std::atomic<bool> asking_{false};
 };
 
 }  // namespace subtitles

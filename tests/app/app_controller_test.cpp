@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,12 +20,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
+#include <functional>
 
 #include "adjust/equalizer_controller.h"
 #include "adjust/video_tuner_controller.h"
@@ -45,11 +50,14 @@
 #include "platform/sound.h"
 #include "player/bookmark_store.h"
 #include "player/player_controller.h"
+#include "subtitles/charset_catalogue.h"
+#include "subtitles/charset_decision.h"
 #include "support/http_server.h"
 #include "support/media_fixtures.h"
 #include "support/recording_alerts.h"
 #include "support/temp_home.h"
 #include "support/tiny_file_system.h"
+#include "support/window_manager.h"
 #include "thumbnails/clicked_image_view.h"
 #include "thumbnails/flipped_ns_view.h"
 #include "thumbnails/preview_controller.h"
@@ -732,6 +740,94 @@ TEST_F(AppControllerTest, TheTrackAndChapterListsFollowThePlaybackAndChooseForIt
   EXPECT_FALSE(lists.chapters()->menuAction()->isEnabled());
   EXPECT_FALSE(app_->mainMenu().action("menuSwitchSub")->isEnabled());
   EXPECT_TRUE(slider->ticks().isEmpty());
+}
+
+// An unsure subtitle is asked about where the user sees it: over the player
+// window in full screen (which floats above other windows) when a subtitle
+// is added to the playing film, and on its own when a film opens while that
+// window is minimised.
+TEST_F(AppControllerTest, AnUnsureSubtitleIsAskedAboutWhereTheUserSeesIt) {
+  testsupport::WindowManager windowManager;
+  launch();
+  play(copyOf(home_, testsupport::longClip(), "first.mkv"));
+  // Every detection counts as unsure from now on.
+  prefs_->setValue(subtitles::kTextSubCharsetConfidenceThreshKey, 1.0);
+  const QByteArray russian = subtitles::encodeText(QStringLiteral("1\n00:00:00,000 --> "
+                                                                  "00:01:00,000\nЩука съела "
+                                                                  "ёжика.\n"),
+                                                   1282)
+                                 .value_or("x");
+  const auto filmWithSubtitle = [&](const QString& name) {
+    const QString film = copyOf(home_, testsupport::longClip(), name + ".mkv");
+    QFile f(home_.path() + "/media/" + name + ".srt");
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(russian);
+    return film;
+  };
+  struct Asked {
+    int times = 0;
+    QWidget* parent = nullptr;
+    bool active = false;
+    bool fullScreen = false;
+    QString preview;
+  };
+  const auto answerWhenAsked = [this](Asked& asked, std::function<void()> meanwhile = {}) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [this, timer, &asked, meanwhile] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      ++asked.times;
+      asked.parent = dialog->parentWidget();
+      asked.fullScreen = app_->playerWindow().isFullScreen();
+      asked.active = processEventsUntil([&] { return dialog->isActiveWindow(); });
+      asked.preview = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+      if (meanwhile) meanwhile();
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    timer->start();
+  };
+
+  display::RootLayerView* root = app_->getDisplayViewRoot();
+  ASSERT_TRUE(root->toggleFullScreen());
+  ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isFullScreen(); }));
+  // A subtitle added to the playing film in full screen.
+  Asked inFullScreen;
+  answerWhenAsked(inFullScreen);
+  filmWithSubtitle("second");
+  player().loadSubFile(home_.path() + "/media/second.srt");
+  EXPECT_EQ(inFullScreen.times, 1);
+  EXPECT_TRUE(inFullScreen.fullScreen);
+  EXPECT_EQ(inFullScreen.parent, &app_->playerWindow());
+  EXPECT_TRUE(inFullScreen.active);
+  EXPECT_FALSE(inFullScreen.preview.isEmpty());
+
+  if (app_->playerWindow().isFullScreen()) root->toggleFullScreen();
+  app_->playerWindow().showMinimized();
+  ASSERT_TRUE(processEventsUntil([&] { return app_->playerWindow().isMinimized(); }));
+  Asked minimised;
+  answerWhenAsked(minimised);
+  ASSERT_TRUE(app_->openFiles({filmWithSubtitle("third")}));
+  EXPECT_TRUE(processEventsUntil([&] { return minimised.times == 1; }, 20s));
+  EXPECT_EQ(minimised.parent, nullptr);
+  EXPECT_TRUE(minimised.active);
+
+  // Files handed over while the question runs (another launch, the bus) are
+  // opened once it is answered.
+  ASSERT_TRUE(processEventsUntil([&] { return playing(); }, 20s));
+  app_->playerWindow().showNormal();
+  ASSERT_TRUE(processEventsUntil([&] { return !app_->playerWindow().isMinimized(); }));
+  const QString handedOver = copyOf(home_, testsupport::longClip(), "handed.mkv");
+  Asked withHandOver;
+  answerWhenAsked(withHandOver, [&] { app_->openFiles({handedOver}); });
+  ASSERT_TRUE(app_->openFiles({filmWithSubtitle("fourth")}));
+  EXPECT_TRUE(processEventsUntil([&] { return withHandOver.times == 1; }, 20s));
+  EXPECT_TRUE(
+      processEventsUntil([&] { return player().getMediaPath() == handedOver && playing(); }, 20s))
+      << player().getMediaPath().value_or("none").toStdString();
+  EXPECT_EQ(withHandOver.times, 1);
 }
 
 }  // namespace
