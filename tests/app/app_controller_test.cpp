@@ -621,8 +621,9 @@ TEST_F(AppControllerTest, WithoutAPictureTheTimeUnderThePointerShowsAsText) {
     const char* name;
     QString path;
     bool previews;
-  } rows[] = {{"an audio file", tone, true},
-              {"previews switched off", testsupport::longClip(), false}};
+    double length;  // tells this file from the one before while they switch
+  } rows[] = {{"an audio file", tone, true, 20},
+              {"previews switched off", testsupport::longClip(), false, 60}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     prefs_->setValue("ShowSeekPreview", row.previews);
@@ -631,10 +632,12 @@ TEST_F(AppControllerTest, WithoutAPictureTheTimeUnderThePointerShowsAsText) {
     ASSERT_TRUE(processEventsUntil([&] { return playing() && app_->playerWindow().isVisible(); }));
     controls::ControlUIView& controlUI = app_->controlUI();
     controls::HudSlider* slider = controlUI.panel()->timeSlider;
-    // This file's length on the slider (not the last file's).
+    // This file's length on the slider (not the last file's, which plays
+    // on while the switch is under way).
     ASSERT_TRUE(processEventsUntil([&] {
       const double length = player().mediaInfo().length();
-      return slider->isEnabled() && length > 0 && std::abs(slider->maximumValue() - length) < 0.01;
+      return slider->isEnabled() && std::abs(length - row.length) < 0.5 &&
+             std::abs(slider->maximumValue() - length) < 0.01;
     }));
     // The window takes the new file's shape first.
     QWidget& window = app_->playerWindow();
