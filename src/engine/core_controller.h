@@ -164,6 +164,9 @@ class CoreController : public EnginePlayer {
 
   void setWorkDirectory(const QString& path);
   std::optional<QString> pendingMediaPath() const { return pendingPath_; }
+  // Forgets the media asked for while the engine was stopping: a user's stop
+  // during a switch of files ends with nothing playing. Main thread.
+  void cancelPendingMedia() { pendingPath_.reset(); }
   // Why the current (or last) file ended by an error, in the engine's words
   // ("unrecognized file format"); none when it has not ended so. Any thread.
   std::optional<QString> endFileError() const;

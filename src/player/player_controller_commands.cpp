@@ -29,6 +29,9 @@ void PlayerController::stop() {
 
 void PlayerController::stopPlayback() {
   if (playerState() == engine::kStateStopped) return;
+  // A file asked for while the engine stops for a switch would open once it
+  // stopped: the stop is for that one too.
+  core_->cancelPendingMedia();
   // A stop already under way wrote the bookmark; the stopping engine's
   // position is no longer the one the user left.
   if (stopping_) return;

@@ -559,3 +559,31 @@ TEST_F(PlayerSession, PlayPauseTellsItsHookTheStateItLeft) {
 }
 
 }  // namespace
+
+// Files opened one on another's heels, then a stop: the player stops,
+// whatever stage the openings had reached.
+TEST_F(PlayerSession, AStopAfterOpeningsInQuickSuccessionStops) {
+  const QString folder = folderOf(testsupport::longClip(), {"a.mkv", "b.mkv", "c.mkv"});
+  struct Case {
+    const char* name;
+    bool waitForTheLastToPlay;
+  };
+  for (const Case& c :
+       {Case{"stopped while the last opens", false}, Case{"stopped playing", true}}) {
+    SCOPED_TRACE(c.name);
+    player().loadFiles(QStringList{folder + "/a.mkv"}, true);
+    player().loadFiles(QStringList{folder + "/b.mkv"}, true);
+    const int started = count(player::kPlayStartedNotification);
+    player().loadFiles(QStringList{folder + "/c.mkv"}, true);
+    if (c.waitForTheLastToPlay) {
+      ASSERT_TRUE(processEventsUntil([&] {
+        return player().getMediaPath() == folder + "/c.mkv" &&
+               count(player::kPlayStartedNotification) > started;
+      }));
+    }
+    player().stop();
+    EXPECT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStateStopped; },
+                                   std::chrono::seconds(5)))
+        << names().join(",").toStdString();
+  }
+}
