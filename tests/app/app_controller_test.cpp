@@ -54,6 +54,7 @@
 #include "subtitles/charset_decision.h"
 #include "support/http_server.h"
 #include "support/media_fixtures.h"
+#include "support/modal_dialog.h"
 #include "support/recording_alerts.h"
 #include "support/temp_home.h"
 #include "support/tiny_file_system.h"
@@ -775,22 +776,15 @@ TEST_F(AppControllerTest, AnUnsureSubtitleIsAskedAboutWhereTheUserSeesIt) {
     QString preview;
   };
   const auto answerWhenAsked = [this](Asked& asked, std::function<void()> meanwhile = {}) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, &asked, meanwhile] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      timer->stop();
-      timer->deleteLater();
+    testsupport::whenModalDialogShows([this, &asked, meanwhile](QDialog& dialog) {
       ++asked.times;
-      asked.parent = dialog->parentWidget();
+      asked.parent = dialog.parentWidget();
       asked.fullScreen = app_->playerWindow().isFullScreen();
-      asked.active = processEventsUntil([&] { return dialog->isActiveWindow(); });
-      asked.preview = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+      asked.active = processEventsUntil([&] { return dialog.isActiveWindow(); });
+      asked.preview = dialog.findChild<QPlainTextEdit*>()->toPlainText();
       if (meanwhile) meanwhile();
-      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
-    timer->start();
   };
 
   display::RootLayerView* root = app_->getDisplayViewRoot();

@@ -699,7 +699,8 @@ TEST_F(PlayerWindowTest, FillScreenWithTheEnginesOwnOutputCropsThePicture) {
     };
     const QImage shot = screenshotShowing(shows);
     EXPECT_TRUE(shows(shot)) << shot.pixelColor(left, 90).name().toStdString() << " "
-                             << shot.pixelColor(80, 180).name().toStdString();
+                             << shot.pixelColor(80, 180).name().toStdString() << ", state "
+                             << core_.state() << " at " << core_.getCurrentTime() << " s";
   }
 }
 
@@ -756,7 +757,8 @@ TEST_F(PlayerWindowTest, AScreenThatGoesAwayTakesNeitherTheFullScreenNorTheWindo
     std::function<bool(const QStringList&)> run;
     QString geometry;
     ~Restore() {
-      if (QGuiApplication::screens().size() < 2) run({"--setmonitor", "secondary", geometry, "none"});
+      if (QGuiApplication::screens().size() < 2)
+        run({"--setmonitor", "secondary", geometry, "none"});
     }
   } restore{monitors, QString("%1/338x%2/271+%3+%4")
                           .arg(second.width())

@@ -26,6 +26,7 @@
 #include "subtitles/charset_catalogue.h"
 #include "subtitles/sub_converter.h"
 #include "subtitles_ui/subtitle_preview.h"
+#include "support/modal_dialog.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -69,20 +70,7 @@ QString write(const QString& path, const QByteArray& bytes) {
   return path;
 }
 
-// Runs `step` on the question's dialog once it is the modal window on
-// screen; the dialog's own loop keeps the events going meanwhile.
-void whenAsked(std::function<void(QDialog&)> step) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step)] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    step(*dialog);
-  });
-  timer->start();
-}
+using testsupport::whenModalDialogShows;
 
 QPushButton* button(QDialog& dialog, QDialogButtonBox::StandardButton which) {
   auto* box = dialog.findChild<QDialogButtonBox*>();
@@ -143,7 +131,7 @@ TEST_F(CharsetQueryTest, ThePreviewReadsTheFileInTheChosenEncoding) {
   QStringList asAsked, asKoi8, asBackAgain;
   QString shownMessage;
   EncodingId selectedFirst = kNoEncoding;
-  whenAsked([&](QDialog& dialog) {
+  whenModalDialogShows([&](QDialog& dialog) {
     shownMessage = question_.outputText()->text();
     selectedFirst = question_.charsetListPopup()->currentData().value<EncodingId>();
     asAsked = shownLines(question_);
@@ -180,7 +168,7 @@ TEST_F(CharsetQueryTest, AnswersTheChoiceOrNothingWhenCancelled) {
       {"Return", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }, kWindows1252},
   };
   for (const auto& row : rows) {
-    whenAsked(row.end);
+    whenModalDialogShows(row.end);
     EXPECT_EQ(question_.askForSubEncoding(path, "windows-1252", 0.8f), row.answer) << row.how;
     EXPECT_FALSE(question_.encodingWindow()->isVisible()) << row.how;
   }
@@ -188,14 +176,14 @@ TEST_F(CharsetQueryTest, AnswersTheChoiceOrNothingWhenCancelled) {
 
 TEST_F(CharsetQueryTest, ADetectionOutsideTheCatalogueKeepsTheLastChoice) {
   const QString path = put("a.srt", srtOf({"plain words"}));
-  whenAsked([&](QDialog& d) {
+  whenModalDialogShows([&](QDialog& d) {
     choose(question_, kKoi8R);
     button(d, QDialogButtonBox::Ok)->click();
   });
   ASSERT_EQ(question_.askForSubEncoding(path, "windows-1252", 0.5f), kKoi8R);
   for (const char* name : {"UTF-7", "", "no-such-charset"}) {
     EncodingId selected = kNoEncoding;
-    whenAsked([&](QDialog& d) {
+    whenModalDialogShows([&](QDialog& d) {
       selected = question_.charsetListPopup()->currentData().value<EncodingId>();
       button(d, QDialogButtonBox::Cancel)->click();
     });
@@ -274,7 +262,7 @@ TEST_F(CharsetQueryTest, OnlyTheHeadOfAHugeOrBinaryFileIsRead) {
   // Through the dialog: the huge file shows its first lines, in both
   // encodings, and the binary one shows something bounded.
   QStringList hugeLines, hugeKoi8;
-  whenAsked([&](QDialog& d) {
+  whenModalDialogShows([&](QDialog& d) {
     hugeLines = shownLines(question_);
     choose(question_, kKoi8R);
     hugeKoi8 = shownLines(question_);
@@ -285,7 +273,7 @@ TEST_F(CharsetQueryTest, OnlyTheHeadOfAHugeOrBinaryFileIsRead) {
   EXPECT_EQ(hugeKoi8, readAs(kRussianLines, kWindows1251, kKoi8R));
 
   int binaryLines = -1;
-  whenAsked([&](QDialog& d) {
+  whenModalDialogShows([&](QDialog& d) {
     binaryLines = int(shownLines(question_).size());
     button(d, QDialogButtonBox::Cancel)->click();
   });
@@ -297,7 +285,7 @@ TEST_F(CharsetQueryTest, OnlyTheHeadOfAHugeOrBinaryFileIsRead) {
 TEST_F(CharsetQueryTest, AQuestionFromAnotherThreadIsAskedOnTheMainThread) {
   const QString path = put("t.srt", encoded(QString::fromUtf8(srtOf(kRussianLines)), kWindows1251));
   bool onMain = false;
-  whenAsked([&](QDialog& d) {
+  whenModalDialogShows([&](QDialog& d) {
     onMain = QThread::currentThread() == qApp->thread();
     choose(question_, kKoi8R);
     button(d, QDialogButtonBox::Ok)->click();

@@ -19,6 +19,7 @@
 #include "subtitles/charset_catalogue.h"
 #include "subtitles/sub_converter.h"
 #include "subtitles_ui/charset_query_controller.h"
+#include "support/modal_dialog.h"
 
 namespace {
 
@@ -32,18 +33,7 @@ const char* const kSubtitle =
     "1\r\n00:00:00,000 --> 00:00:30,000\r\nПривет, как дела?\r\n\r\n"
     "2\r\n00:00:30,000 --> 00:01:00,000\r\nЩука съела ёжика.\r\n\r\n";
 
-void whenAsked(std::function<void(QDialog&)> step) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step)] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    step(*dialog);
-  });
-  timer->start();
-}
+using testsupport::whenModalDialogShows;
 
 class CharsetQuestionPlayback : public playertest::PlayerSession {
  protected:
@@ -100,7 +90,7 @@ TEST_F(CharsetQuestionPlayback, TheAnswerDecidesTheCopyTheEngineGets) {
     SCOPED_TRACE(row.how);
     int asked = 0;
     QString message;
-    whenAsked([&](QDialog& dialog) {
+    whenModalDialogShows([&](QDialog& dialog) {
       ++asked;
       message = question.outputText()->text();
       QComboBox* popup = question.charsetListPopup();
@@ -143,7 +133,7 @@ TEST_F(CharsetQuestionPlayback, AnOpeningAskedForDuringTheQuestionWaitsForItsAns
 
   int asked = 0;
   bool returned = false;
-  whenAsked([&](QDialog& dialog) {
+  whenModalDialogShows([&](QDialog& dialog) {
     ++asked;
     // An episode key or a script command opening another file meanwhile.
     player().playMedia(QUrl::fromLocalFile(other));
