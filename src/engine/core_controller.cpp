@@ -199,6 +199,11 @@ void CoreController::configureHandle(mpv_handle* mpv) {
   const bool compatible = compatibleRendererForced();
   if (host && compatible) {
     if (auto wid = host->videoHostWindowId()) setIntOption(mpv, "wid", *wid);
+    // The engine's own output in its plainest mode: its filtered passes,
+    // on a software GL under load, can leave the window black for the
+    // whole playback, which is what the compatible renderer is chosen to
+    // avoid.
+    setStringOption(mpv, "gpu-dumb-mode", "yes");
   }
   setStringOption(mpv, "hwdec", "videotoolbox");
   setStringOption(mpv, "pause", "");  // every playback starts paused
