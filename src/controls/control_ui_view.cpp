@@ -489,6 +489,12 @@ void ControlUIView::followFullScreen() {
   if (inFullScreen()) {
     titleBar_->setAlphaValue(0);
     resizeGrip_->setAlphaValue(0);
+    // Going full screen is the user's sign to watch: a paused playback goes
+    // on when they asked for that.
+    if (ud_.boolForKey("PlayWhenEnterFullScrn") && playerController_ &&
+        playerController_->playerState() == engine::kStatePaused) {
+      togglePlayPause();
+    }
     return;
   }
   if (QWidget* superview = panel_->parentWidget()) superview->window()->unsetCursor();

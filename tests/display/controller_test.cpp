@@ -294,6 +294,33 @@ TEST_F(ControllerTest, InFullScreenTheFillScreenButtonShowsWhichWayThePictureWou
   }
 }
 
+TEST_F(ControllerTest, EnteringFullScreenResumesAPausedPlaybackWhenAskedTo) {
+  testsupport::WindowManager windowManager;
+  play(testsupport::longClip());
+  display::RootLayerView* root = window_->rootView();
+  struct Row {
+    bool playWhenEntering;
+    std::int32_t stateInFullScreen;
+  };
+  for (const Row& row : {Row{false, engine::kStatePaused}, Row{true, engine::kStatePlaying}}) {
+    SCOPED_TRACE(row.playWhenEntering ? "asked to play" : "left alone");
+    prefs_->setValue("PlayWhenEnterFullScrn", row.playWhenEntering);
+    clickAt(panel().playButton);
+    ASSERT_TRUE(processEventsUntil([&] { return player().playerState() == engine::kStatePaused; }));
+    clickAt(panel().fullScreenButton);
+    ASSERT_TRUE(processEventsUntil([&] { return root->fullScreenStatus() != 0; }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return player().playerState() == row.stateInFullScreen; }));
+    // Leaving full screen changes nothing.
+    clickAt(panel().fullScreenButton);
+    ASSERT_TRUE(processEventsUntil([&] { return root->fullScreenStatus() == 0; }));
+    EXPECT_EQ(player().playerState(), row.stateInFullScreen);
+    if (player().playerState() == engine::kStatePaused) clickAt(panel().playButton);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return player().playerState() == engine::kStatePlaying; }));
+  }
+}
+
 TEST_F(ControllerTest, NextEpisodeButtonOpensTheNextEpisode) {
   const QString folder =
       folderOf(testsupport::episodeClip(), {"Show 01.mkv", "Show 02.mkv", "Show 03.mkv"});
