@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "subtitles/charset_catalogue.h"
+#include "subtitles_ui/charset_list.h"
 #include "subtitles_ui/subtitle_preview.h"
 
 namespace subtitles_ui {
@@ -27,16 +28,6 @@ using subtitles::kNoEncoding;
 QString lastComponent(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   return slash < 0 ? path : path.mid(slash + 1);
-}
-
-// Fills `popup` with the catalogue, a separator between groups.
-void appendCharsetList(QComboBox& popup) {
-  const auto catalogue = subtitles::charsetCatalogue();
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    if (subtitles::isGroupStart(i)) popup.insertSeparator(popup.count());
-    popup.addItem(platform::localized(catalogue[i].label),
-                  QVariant::fromValue(catalogue[i].identifier));
-  }
 }
 
 }  // namespace
