@@ -31,6 +31,10 @@ void ApplicationPreferenceHooks::refreshController() {
 
 void ApplicationPreferenceHooks::refreshOSDSetting() { app_.controlUI().refreshOSDSetting(); }
 
+void ApplicationPreferenceHooks::setDeintMethod(qint64 method) {
+  app_.playerController().setDeintMethod(static_cast<std::int32_t>(method));
+}
+
 void ApplicationPreferenceHooks::setMultiThreadMode() {
   app_.playerController().setMultiThreadMode();
 }

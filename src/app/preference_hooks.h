@@ -23,6 +23,7 @@ class ApplicationPreferenceHooks final : public preferences_ui::PreferenceHooks 
   void onFontPathChanged() override;
   void refreshController() override;
   void refreshOSDSetting() override;
+  void setDeintMethod(qint64 method) override;
   void setMultiThreadMode() override;
   void setPauseOpenFile(bool pause) override;
 

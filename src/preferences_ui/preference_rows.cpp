@@ -13,21 +13,23 @@ namespace preferences_ui {
 namespace {
 
 constexpr Choice kOnTop[] = {{0, "Never"}, {1, "Always"}, {2, "While Playing"}};
-constexpr Choice kSnapshotFormat[] = {{2, "JPEG"}, {1, "PNG"}, {3, "PPM"}, {4, "TGA"}};
+constexpr Choice kSnapshotFormat[] = {{2, "JPEG"}, {1, "PNG", true}, {3, "PPM"}, {4, "TGA"}};
 constexpr Choice kLetterBox[] = {
     {0, "None"}, {1, "Bottom Band"}, {2, "Top Band"}, {3, "Both Bands"}};
-constexpr Choice kDeinterlace[] = {{0, "Off"}, {1, "On"}};
+constexpr Choice kDeinterlace[] = {{0, "Off"}, {1, "On", true}};
 constexpr Choice kResetAdjustments[] = {{0, "After Every Stop"},
                                         {1, "When Playback Ends"},
-                                        {2, "Never While Running"},
+                                        {2, "Never While Running", true},
                                         {3, "Never (Kept Across Launches)"}};
-constexpr Choice kMixToStereo[] = {{0, "Off"}, {1, "Down-Mix to Stereo"}};
+constexpr Choice kMixToStereo[] = {{0, "Off", true}, {1, "Down-Mix to Stereo"}};
 constexpr Choice kSubAlign[] = {{0, "Bottom Center"}, {1, "Bottom Left"}, {3, "Bottom Right"},
                                 {4, "Top Center"},    {5, "Top Left"},    {7, "Top Right"}};
 constexpr Choice kSubNameRule[] = {{0, "Same Name as the Movie"},
                                    {1, "Name Contains the Movie's Name"},
                                    {2, "Any Subtitle in the Folder"}};
 constexpr Choice kThumbnailSize[] = {{0, "Small"}, {1, "Normal"}, {2, "Large"}};
+// The hover picture takes the normal size for any value it does not know.
+constexpr Choice kHoverSize[] = {{0, "Small"}, {1, "Normal", true}, {2, "Large"}};
 
 using P = Pane;
 using K = Kind;
@@ -136,7 +138,7 @@ const std::vector<Row>& table() {
       choice(P::Video, "LetterBoxModeAlt", "Bands the letter-box toggle shows", kLetterBox),
       real(P::Video, "LetterBoxHeight", "Letter-box height (fraction)", 0, 0.5, 0.01, 2),
       check(P::Video, "LBAutoHeightInFullScrn", "Automatic letter-box height in full screen"),
-      choice(P::Video, "DeIntMethod", "Deinterlacing", kDeinterlace),
+      choice(P::Video, "DeIntMethod", "Deinterlacing", kDeinterlace, E::Deinterlace),
       real(P::Video, "VideoTunerStepValue", "Video tuner step", 0.001, 1, 0.01, 3),
       choice(P::Video, "ASVTS", "Reset the video tuner", kResetAdjustments),
       integer(P::Video, "ImgEnhMethod", "Image enhancement method", 0, 10, 1, E::None, false),
@@ -181,7 +183,7 @@ const std::vector<Row>& table() {
             "Hide the controller when the pointer leaves"),
       check(P::Controller, "ResizeControlBar", "The controller's width follows the window"),
       check(P::Controller, "ShowSeekPreview", "Show pictures over the time slider"),
-      choice(P::Controller, "ThumbnailSize2", "Picture size over the time slider", kThumbnailSize),
+      choice(P::Controller, "ThumbnailSize2", "Picture size over the time slider", kHoverSize),
       check(P::Controller, "TimeHintPrsOnAbs", "Absolute time under the pointer needs a key"),
       check(P::Controller, "TimeTextAltTotal", "The other time shows the total"),
       check(P::Controller, "ShowRealRemainingTime", "Remaining time at the playing speed"),
@@ -324,6 +326,9 @@ std::optional<QVariant> readStrictly(const QVariant& raw, const Row& row) {
       if (auto n = strictInteger(raw)) {
         for (const Choice& c : row.choices) {
           if (c.value == *n) return QVariant::fromValue(*n);
+        }
+        for (const Choice& c : row.choices) {
+          if (c.others) return QVariant::fromValue(c.value);
         }
       }
       return std::nullopt;

@@ -50,11 +50,15 @@ enum class Effect {
   Controller,      // the controller re-reads its hide time and opacity, and shows
   Osd,             // the controller's refreshOSDSetting
   Threads,         // the player's setMultiThreadMode
+  Deinterlace,     // the player's setDeintMethod with the new value
 };
 
 struct Choice {
   qint64 value;
   const char* label;
+  // This item also stands for every value no item lists (the readers treat
+  // them all alike, as "SnapshotFormat" does PNG).
+  bool others = false;
 };
 
 struct Row {

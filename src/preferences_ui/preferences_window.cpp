@@ -41,7 +41,10 @@ QColor qColor(const platform::Color& c) {
                           static_cast<float>(c.blue), static_cast<float>(c.alpha));
 }
 
-platform::Color color(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
+// The dialog's eight bits per component, exactly.
+platform::Color color(const QColor& c) {
+  return {c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.alpha() / 255.0};
+}
 
 // A swatch of `c` over a chequer, so the alpha shows.
 QIcon swatch(const QColor& c) {
@@ -408,6 +411,9 @@ void PreferencesWindow::follow(Effect effect) {
       break;
     case Effect::Threads:
       hooks_->setMultiThreadMode();
+      break;
+    case Effect::Deinterlace:
+      hooks_->setDeintMethod(ud_.integerForKey(QStringLiteral("DeIntMethod")));
       break;
   }
 }

@@ -48,6 +48,8 @@ class PreferenceHooks {
   virtual void refreshController() {}
   // The OSD re-reads its settings.
   virtual void refreshOSDSetting() {}
+  // The player switches deinterlacing to `method`.
+  virtual void setDeintMethod(qint64 /*method*/) {}
   // The player keeps the thread count within bounds.
   virtual void setMultiThreadMode() {}
   // While set, files handed to the application are refused.
