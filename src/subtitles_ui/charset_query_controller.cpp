@@ -47,16 +47,19 @@ QString CharsetQueryController::message(const QString& path, const QString& char
 void CharsetQueryController::loadDialog() {
   if (encodingWindow_) return;
   auto* dialog = new QDialog(nullptr, Qt::Dialog);
+  dialog->setObjectName(QStringLiteral("encodingWindow"));
   dialog->setWindowTitle(platform::localized("Subtitle Encoding"));
   dialog->setAccessibleName(platform::localized("Subtitle Encoding"));
   dialog->setWindowModality(Qt::ApplicationModal);
 
   outputText_ = new QLabel(dialog);
+  outputText_->setObjectName(QStringLiteral("outputText"));
   outputText_->setTextFormat(Qt::PlainText);
   outputText_->setAccessibleName(platform::localized("Detected encoding"));
 
   auto* choose = new QLabel(platform::localized("Encoding of the subtitle file:"), dialog);
   charsetListPopup_ = new QComboBox(dialog);
+  charsetListPopup_->setObjectName(QStringLiteral("charsetListPopup"));
   charsetListPopup_->setAccessibleName(platform::localized("Encoding of the subtitle file"));
   charsetListPopup_->setMaxVisibleItems(20);
   charsetListPopup_->clear();
@@ -65,6 +68,7 @@ void CharsetQueryController::loadDialog() {
 
   auto* previewCaption = new QLabel(platform::localized("The file in this encoding:"), dialog);
   preview_ = new QPlainTextEdit(dialog);
+  preview_->setObjectName(QStringLiteral("previewText"));
   preview_->setReadOnly(true);
   preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
   preview_->setAccessibleName(platform::localized("Subtitle text in the chosen encoding"));
@@ -97,26 +101,6 @@ void CharsetQueryController::loadDialog() {
 
   encodingWindow_ = dialog;
   nibLoaded_ = true;
-}
-
-QDialog* CharsetQueryController::encodingWindow() {
-  loadDialog();
-  return encodingWindow_;
-}
-
-QComboBox* CharsetQueryController::charsetListPopup() {
-  loadDialog();
-  return charsetListPopup_;
-}
-
-QLabel* CharsetQueryController::outputText() {
-  loadDialog();
-  return outputText_;
-}
-
-QPlainTextEdit* CharsetQueryController::previewText() {
-  loadDialog();
-  return preview_;
 }
 
 void CharsetQueryController::prepare(const QString& path, const QString& charsetName,
