@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -365,6 +366,11 @@ void PreferencesWindow::load(const Control& control) {
       break;
     }
   }
+}
+
+void PreferencesWindow::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) reload();
+  QWidget::showEvent(event);
 }
 
 void PreferencesWindow::reload() {

@@ -80,6 +80,11 @@ class PreferencesWindow : public QWidget {
  signals:
   void paneShown(int index);
 
+ protected:
+  // The values again at every showing: other parts of the application
+  // write some keys while the window is closed.
+  void showEvent(QShowEvent* event) override;
+
  private:
   struct Control {
     const Row* row;

@@ -112,12 +112,16 @@ TEST_F(PreferencesInApp, TheFileMenuItemAndItsKeyOpenOneWindow) {
   EXPECT_TRUE(processEventsUntil([&] { return window->isVisible(); }));
   EXPECT_EQ(window->accessibleName(), "Preferences");
 
-  // Closed and asked for again by its key: the same window comes back.
+  // Closed and asked for again by its key: the same window comes back,
+  // showing what was written meanwhile.
   window->close();
   EXPECT_FALSE(window->isVisible());
+  prefs_->setValue("CacheSize", qint64(4242));
   EXPECT_TRUE(menu.performKeyEquivalent(QKeySequence("Ctrl+,")));
   EXPECT_EQ(app_->preferencesWindow(), window);
   EXPECT_TRUE(processEventsUntil([&] { return window->isVisible(); }));
+  window->showPane(static_cast<int>(Pane::Network));
+  EXPECT_EQ(preftest::shown(byName(*window, "Network cache (kilobytes)")), "4242");
   item->trigger();
   EXPECT_EQ(app_->preferencesWindow(), window);
 }
