@@ -17,7 +17,6 @@
 //
 // Threads: main thread.
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
