@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFont>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <memory>
 
@@ -29,6 +30,29 @@ QString stringOf(FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
   if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value) return {};
   return QString::fromUtf8(reinterpret_cast<const char*>(value));
+}
+
+// The family's name in the user's language when the font has one, else its
+// English name, else its first.
+QString localizedFamily(FcPattern* pattern) {
+  const QString language = QLocale().name().section(QLatin1Char('_'), 0, 0).toLower();
+  QString first, english;
+  for (int i = 0;; ++i) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, i, &family) != FcResultMatch || !family) break;
+    FcChar8* lang = nullptr;
+    FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang);
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
+    const QString nameLang =
+        lang ? QString::fromUtf8(reinterpret_cast<const char*>(lang)).toLower() : QString();
+    if (i == 0) first = name;
+    if (!language.isEmpty() &&
+        (nameLang == language || nameLang.startsWith(language + QLatin1Char('-')))) {
+      return name;
+    }
+    if (english.isEmpty() && nameLang == QLatin1String("en")) english = name;
+  }
+  return english.isEmpty() ? first : english;
 }
 
 // OpenType with PostScript outlines is "CFF" to fontconfig; OpenType with
@@ -58,8 +82,8 @@ QList<FontItem> subtitleFontList() {
   std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
   if (!config) return {};
   std::unique_ptr<FcPattern, PatternDeleter> all(FcPatternCreate());
-  std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
-      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, nullptr));
+  std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(
+      FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, nullptr));
   std::unique_ptr<FcFontSet, FontSetDeleter> fonts(
       FcFontList(config.get(), all.get(), objects.get()));
   if (!fonts) return {};
@@ -71,7 +95,7 @@ QList<FontItem> subtitleFontList() {
   QHash<QString, Best> families;
   for (int i = 0; i < fonts->nfont; ++i) {
     FcPattern* font = fonts->fonts[i];
-    const QString family = stringOf(font, FC_FAMILY);
+    const QString family = localizedFamily(font);
     const QString file = stringOf(font, FC_FILE);
     if (family.isEmpty() || file.isEmpty() || family.startsWith(QLatin1Char('.'))) continue;
     if (!isOfferedFormat(font, file)) continue;
@@ -98,7 +122,7 @@ std::optional<QString> fontFamilyOfFile(const QString& path) {
   std::unique_ptr<FcPattern, PatternDeleter> face(
       FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.constData()), 0, nullptr, &count));
   if (!face || !isOfferedFormat(face.get(), path)) return std::nullopt;
-  const QString family = stringOf(face.get(), FC_FAMILY);
+  const QString family = localizedFamily(face.get());
   if (family.isEmpty()) return std::nullopt;
   return family;
 }

@@ -20,7 +20,7 @@ class QComboBox;
 namespace preferences_ui {
 
 struct FontItem {
-  QString family;  // the family's name, as the font names it
+  QString family;  // the family's name in the user's language (else English)
   QString path;    // the font file of the family's regular face
 };
 
