@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -475,6 +476,14 @@ TEST_F(PreferencesWindowTest, EveryCatalogueKeyHasANamedControlOrIsKeptOutOnPurp
     auto* control = window.findChild<QWidget*>(key);
     ASSERT_NE(control, nullptr) << key.toStdString();
     EXPECT_FALSE(control->accessibleName().isEmpty()) << key.toStdString();
+    // A screen reader tells what kind of control it is.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr) << key.toStdString();
+    EXPECT_TRUE(QList<QAccessible::Role>({QAccessible::CheckBox, QAccessible::SpinBox,
+                                          QAccessible::ComboBox, QAccessible::EditableText,
+                                          QAccessible::Button})
+                    .contains(accessible->role()))
+        << key.toStdString() << " has role " << accessible->role();
     EXPECT_EQ(control->isEnabled(), row->enabled) << key.toStdString();
     // The control starts on the key's default.
     EXPECT_TRUE(preferences_ui::readStrictly(all.value(key), *row) ||
