@@ -88,18 +88,18 @@ void measureDialogRedraw() {
   subtitles_ui::CharsetQueryController question;
   std::vector<double> ms;
   QTimer::singleShot(200, [&] {
-    QComboBox* popup = question.charsetListPopup();
-    for (int i = 0; i < 40; ++i) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto* popup = dialog->findChild<QComboBox*>("charsetListPopup");
+    auto* preview = dialog->findChild<QPlainTextEdit*>("previewText");
+    for (int i = 0; popup && preview && i < 40; ++i) {
       QElapsedTimer t;
       t.start();
       popup->setCurrentIndex(popup->findData(QVariant::fromValue(i % 2 ? kWindows1251 : kKoi8R)));
-      question.previewText()->viewport()->repaint();
+      preview->viewport()->repaint();
       ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    question.encodingWindow()
-        ->findChild<QDialogButtonBox*>()
-        ->button(QDialogButtonBox::Cancel)
-        ->click();
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
   });
   question.askForSubEncoding(hugeSubtitle(), "windows-1251", 0.5f);
   std::sort(ms.begin(), ms.end());

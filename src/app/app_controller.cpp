@@ -22,6 +22,7 @@
 #include "app/main_menu.h"
 #include "app/open_panel.h"
 #include "app/playback_printer.h"
+#include "app/preference_hooks.h"
 #include "app/quit_signals.h"
 #include "app/snapshot_path.h"
 #include "app/snapshot_writer.h"
@@ -44,6 +45,7 @@
 #include "player/play_list_controller.h"
 #include "player/playback_notifications.h"
 #include "player/player_controller.h"
+#include "preferences_ui/preferences_window.h"
 #include "subtitles_ui/charset_query_controller.h"
 
 namespace app {
@@ -244,6 +246,7 @@ AppController::AppController(QTextStream& out, QTextStream& err, AppOptions opti
 }
 
 AppController::~AppController() {
+  prefsWindow_.reset();
   unwirePlayer();
   player::PlayListController::sharedPlayListController().setPlayerController(nullptr);
   printer_.reset();
@@ -259,6 +262,16 @@ AppController::~AppController() {
   window_.reset();
   platform::setAlertPresenter(nullptr);
   if (sharedInstance == this) sharedInstance = nullptr;
+}
+
+void AppController::showPreferences() {
+  if (!prefsWindow_) {
+    prefsHooks_ = std::make_unique<ApplicationPreferenceHooks>(*this);
+    prefsWindow_ = std::make_unique<preferences_ui::PreferencesWindow>(ud_, prefsHooks_.get());
+  }
+  prefsWindow_->show();
+  prefsWindow_->raise();
+  prefsWindow_->activateWindow();
 }
 
 void AppController::wireShortCuts() {

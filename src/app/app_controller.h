@@ -44,6 +44,9 @@ class PlayerController;
 namespace subtitles_ui {
 class CharsetQueryController;
 }
+namespace preferences_ui {
+class PreferencesWindow;
+}
 namespace platform {
 class AlertPresenter;
 class SingleInstance;
@@ -52,6 +55,7 @@ class SingleInstance;
 namespace app {
 
 class AppServices;
+class ApplicationPreferenceHooks;
 class DraggedWindow;
 class MainMenu;
 class PlaybackPrinter;
@@ -105,6 +109,11 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   // While set, files handed over by the system are refused.
   void setPauseOpenFile(bool pause) { pauseOpenFile_ = pause; }
   bool pauseOpenFile() const { return pauseOpenFile_; }
+
+  // The preferences window, made at the first call; shown and raised.
+  void showPreferences();
+  // The preferences window once made, else null.
+  preferences_ui::PreferencesWindow* preferencesWindow() const { return prefsWindow_.get(); }
 
   // The open panel: media and subtitle files, one at a time.
   void showOpenFilePanel();
@@ -225,6 +234,8 @@ class AppController : public QObject, public player::AppHooks, public engine::Ap
   bool quitting_ = false;
   bool quitDone_ = false;
   int shots_ = 0;
+  std::unique_ptr<ApplicationPreferenceHooks> prefsHooks_;
+  std::unique_ptr<preferences_ui::PreferencesWindow> prefsWindow_;
   // Work queued elsewhere comes back only while this controller lives.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -159,6 +159,10 @@ void MainMenu::buildFile() {
   connect(recentMenu_, &QMenu::aboutToShow, this, &MainMenu::fillRecentMenu);
   fillRecentMenu();
   file->addSeparator();
+  QAction* preferences = add(file, "menuPreferences", loc("Preferences…"), "Ctrl+,",
+                             [this] { app_.showPreferences(); });
+  preferences->setMenuRole(QAction::PreferencesRole);
+  file->addSeparator();
   add(file, "menuClose", loc("Close"), "Ctrl+W", [this] { app_.closePlayerWindow(); });
   add(file, "menuMoveToTrash", loc("Move to Trash"), "Ctrl+Backspace",
       [this] { app_.moveToTrash(); });

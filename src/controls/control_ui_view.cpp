@@ -597,6 +597,10 @@ void ControlUIView::refreshOSDSetting() {
     osd_->setActive(true);
     message(platform::localized("OSD settings changed"));
   }
+  // During a playback the line follows the switch at once, off included.
+  if (playerController_ && playerController_->couldAcceptCommand()) {
+    osd_->setActive(ud_.boolForKey("ShowOSD"));
+  }
 }
 
 // --- playback ---

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "subtitles/charset_catalogue.h"
+#include "subtitles_ui/charset_list.h"
 #include "subtitles_ui/subtitle_preview.h"
 
 namespace subtitles_ui {
@@ -27,16 +28,6 @@ using subtitles::kNoEncoding;
 QString lastComponent(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   return slash < 0 ? path : path.mid(slash + 1);
-}
-
-// Fills `popup` with the catalogue, a separator between groups.
-void appendCharsetList(QComboBox& popup) {
-  const auto catalogue = subtitles::charsetCatalogue();
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    if (subtitles::isGroupStart(i)) popup.insertSeparator(popup.count());
-    popup.addItem(platform::localized(catalogue[i].label),
-                  QVariant::fromValue(catalogue[i].identifier));
-  }
 }
 
 }  // namespace
@@ -56,16 +47,19 @@ QString CharsetQueryController::message(const QString& path, const QString& char
 void CharsetQueryController::loadDialog() {
   if (encodingWindow_) return;
   auto* dialog = new QDialog(nullptr, Qt::Dialog);
+  dialog->setObjectName(QStringLiteral("encodingWindow"));
   dialog->setWindowTitle(platform::localized("Subtitle Encoding"));
   dialog->setAccessibleName(platform::localized("Subtitle Encoding"));
   dialog->setWindowModality(Qt::ApplicationModal);
 
   outputText_ = new QLabel(dialog);
+  outputText_->setObjectName(QStringLiteral("outputText"));
   outputText_->setTextFormat(Qt::PlainText);
   outputText_->setAccessibleName(platform::localized("Detected encoding"));
 
   auto* choose = new QLabel(platform::localized("Encoding of the subtitle file:"), dialog);
   charsetListPopup_ = new QComboBox(dialog);
+  charsetListPopup_->setObjectName(QStringLiteral("charsetListPopup"));
   charsetListPopup_->setAccessibleName(platform::localized("Encoding of the subtitle file"));
   charsetListPopup_->setMaxVisibleItems(20);
   charsetListPopup_->clear();
@@ -74,6 +68,7 @@ void CharsetQueryController::loadDialog() {
 
   auto* previewCaption = new QLabel(platform::localized("The file in this encoding:"), dialog);
   preview_ = new QPlainTextEdit(dialog);
+  preview_->setObjectName(QStringLiteral("previewText"));
   preview_->setReadOnly(true);
   preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
   preview_->setAccessibleName(platform::localized("Subtitle text in the chosen encoding"));
@@ -106,26 +101,6 @@ void CharsetQueryController::loadDialog() {
 
   encodingWindow_ = dialog;
   nibLoaded_ = true;
-}
-
-QDialog* CharsetQueryController::encodingWindow() {
-  loadDialog();
-  return encodingWindow_;
-}
-
-QComboBox* CharsetQueryController::charsetListPopup() {
-  loadDialog();
-  return charsetListPopup_;
-}
-
-QLabel* CharsetQueryController::outputText() {
-  loadDialog();
-  return outputText_;
-}
-
-QPlainTextEdit* CharsetQueryController::previewText() {
-  loadDialog();
-  return preview_;
 }
 
 void CharsetQueryController::prepare(const QString& path, const QString& charsetName,

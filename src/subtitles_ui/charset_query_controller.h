@@ -8,7 +8,9 @@
 // encoding reads them, redrawn whenever the choice changes.
 //
 // The dialog is made on first use and reused; the pop-up keeps the last
-// selection between questions.
+// selection between questions. Its parts carry object names (the dialog
+// "encodingWindow", the pop-up "charsetListPopup", the message "outputText",
+// the preview "previewText") and accessible names.
 //
 // Threads: `askForSubEncoding` may be called from any thread; the dialog runs
 // on the main thread, and a caller on another thread waits for the answer
@@ -56,12 +58,6 @@ class CharsetQueryController final : public subtitles::CharsetQuestion {
 
   // The message of the question.
   static QString message(const QString& path, const QString& charsetName, float confidence);
-
-  // The dialog and its parts (made on first use).
-  QDialog* encodingWindow();
-  QComboBox* charsetListPopup();
-  QLabel* outputText();
-  QPlainTextEdit* previewText();
 
  private:
   void loadDialog();

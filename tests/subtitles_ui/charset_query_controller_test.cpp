@@ -77,14 +77,41 @@ QPushButton* button(QDialog& dialog, QDialogButtonBox::StandardButton which) {
   return box ? box->button(which) : nullptr;
 }
 
-void choose(CharsetQueryController& q, EncodingId encoding) {
-  const int index = q.charsetListPopup()->findData(QVariant::fromValue(encoding));
-  ASSERT_GE(index, 0) << encoding;
-  q.charsetListPopup()->setCurrentIndex(index);
+// The dialog's part named `name` for a screen reader.
+template <class W>
+W* part(QDialog& dialog, const char* name) {
+  for (W* w : dialog.findChildren<W*>()) {
+    if (w->accessibleName() == QLatin1String(name)) return w;
+  }
+  ADD_FAILURE() << "the dialog has no " << name;
+  return nullptr;
+}
+QComboBox* popupOf(QDialog& d) { return part<QComboBox>(d, "Encoding of the subtitle file"); }
+QLabel* messageOf(QDialog& d) { return part<QLabel>(d, "Detected encoding"); }
+QPlainTextEdit* previewOf(QDialog& d) {
+  return part<QPlainTextEdit>(d, "Subtitle text in the chosen encoding");
+}
+EncodingId selectedIn(QDialog& d) { return popupOf(d)->currentData().value<EncodingId>(); }
+
+// The question's dialog once made, shown or not.
+QDialog* questionDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->accessibleName() == "Subtitle Encoding") {
+      return d;
+    }
+  }
+  return nullptr;
 }
 
-QStringList shownLines(CharsetQueryController& q) {
-  return q.previewText()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+void choose(QDialog& d, EncodingId encoding) {
+  QComboBox* popup = popupOf(d);
+  const int index = popup->findData(QVariant::fromValue(encoding));
+  ASSERT_GE(index, 0) << encoding;
+  popup->setCurrentIndex(index);
+}
+
+QStringList shownLines(QDialog& d) {
+  return previewOf(d)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Each line of the text as `encoding` reads the bytes of the 1251 text.
@@ -132,14 +159,14 @@ TEST_F(CharsetQueryTest, ThePreviewReadsTheFileInTheChosenEncoding) {
   QString shownMessage;
   EncodingId selectedFirst = kNoEncoding;
   whenModalDialogShows([&](QDialog& dialog) {
-    shownMessage = question_.outputText()->text();
-    selectedFirst = question_.charsetListPopup()->currentData().value<EncodingId>();
-    asAsked = shownLines(question_);
-    choose(question_, kKoi8R);
-    asKoi8 = shownLines(question_);
-    choose(question_, kWindows1251);
-    asBackAgain = shownLines(question_);
-    choose(question_, kKoi8R);
+    shownMessage = messageOf(dialog)->text();
+    selectedFirst = selectedIn(dialog);
+    asAsked = shownLines(dialog);
+    choose(dialog, kKoi8R);
+    asKoi8 = shownLines(dialog);
+    choose(dialog, kWindows1251);
+    asBackAgain = shownLines(dialog);
+    choose(dialog, kKoi8R);
     button(dialog, QDialogButtonBox::Ok)->click();
   });
   EXPECT_EQ(question_.askForSubEncoding(path, "windows-1251", 0.42f), kKoi8R);
@@ -151,7 +178,8 @@ TEST_F(CharsetQueryTest, ThePreviewReadsTheFileInTheChosenEncoding) {
   // ... and wrong in KOI8-R, as that encoding reads the same bytes.
   EXPECT_EQ(asKoi8, readAs(kRussianLines, kWindows1251, kKoi8R));
   EXPECT_NE(asKoi8, kRussianLines);
-  EXPECT_FALSE(question_.encodingWindow()->isVisible());
+  ASSERT_NE(questionDialog(), nullptr);
+  EXPECT_FALSE(questionDialog()->isVisible());
 }
 
 TEST_F(CharsetQueryTest, AnswersTheChoiceOrNothingWhenCancelled) {
@@ -170,21 +198,22 @@ TEST_F(CharsetQueryTest, AnswersTheChoiceOrNothingWhenCancelled) {
   for (const auto& row : rows) {
     whenModalDialogShows(row.end);
     EXPECT_EQ(question_.askForSubEncoding(path, "windows-1252", 0.8f), row.answer) << row.how;
-    EXPECT_FALSE(question_.encodingWindow()->isVisible()) << row.how;
+    ASSERT_NE(questionDialog(), nullptr) << row.how;
+    EXPECT_FALSE(questionDialog()->isVisible()) << row.how;
   }
 }
 
 TEST_F(CharsetQueryTest, ADetectionOutsideTheCatalogueKeepsTheLastChoice) {
   const QString path = put("a.srt", srtOf({"plain words"}));
   whenModalDialogShows([&](QDialog& d) {
-    choose(question_, kKoi8R);
+    choose(d, kKoi8R);
     button(d, QDialogButtonBox::Ok)->click();
   });
   ASSERT_EQ(question_.askForSubEncoding(path, "windows-1252", 0.5f), kKoi8R);
   for (const char* name : {"UTF-7", "", "no-such-charset"}) {
     EncodingId selected = kNoEncoding;
     whenModalDialogShows([&](QDialog& d) {
-      selected = question_.charsetListPopup()->currentData().value<EncodingId>();
+      selected = selectedIn(d);
       button(d, QDialogButtonBox::Cancel)->click();
     });
     EXPECT_EQ(question_.askForSubEncoding(path, name, 0.1f), kNoEncoding) << name;
@@ -193,29 +222,35 @@ TEST_F(CharsetQueryTest, ADetectionOutsideTheCatalogueKeepsTheLastChoice) {
 }
 
 TEST_F(CharsetQueryTest, TheDialogOffersTheCatalogueAndNamesEveryControl) {
-  QComboBox* popup = question_.charsetListPopup();
+  const QString path = put("a.srt", srtOf({"plain words"}));
   int items = 0, separators = 0;
-  for (int i = 0; i < popup->count(); ++i) {
-    if (popup->itemData(i).isValid()) {
-      EXPECT_EQ(popup->itemData(i).value<EncodingId>(),
-                subtitles::charsetCatalogue()[items].identifier);
-      EXPECT_EQ(popup->itemText(i), subtitles::charsetCatalogue()[items].label);
-      ++items;
-    } else {
-      ++separators;
+  QStringList unnamed;
+  QString dialogName;
+  whenModalDialogShows([&](QDialog& dialog) {
+    dialogName = dialog.accessibleName();
+    QComboBox* popup = popupOf(dialog);
+    for (int i = 0; popup && i < popup->count(); ++i) {
+      if (popup->itemData(i).isValid()) {
+        EXPECT_EQ(popup->itemData(i).value<EncodingId>(),
+                  subtitles::charsetCatalogue()[items].identifier);
+        EXPECT_EQ(popup->itemText(i), subtitles::charsetCatalogue()[items].label);
+        ++items;
+      } else {
+        ++separators;
+      }
     }
-  }
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
+                           qobject_cast<QPlainTextEdit*>(w) || w->objectName() == "outputText";
+      if (control && w->accessibleName().isEmpty()) unnamed << w->metaObject()->className();
+    }
+    button(dialog, QDialogButtonBox::Cancel)->click();
+  });
+  question_.askForSubEncoding(path, "windows-1252", 0.5f);
   EXPECT_EQ(items, 60);
   EXPECT_EQ(separators, 16);
-  QDialog* dialog = question_.encodingWindow();
-  EXPECT_FALSE(dialog->accessibleName().isEmpty());
-  for (QWidget* w : dialog->findChildren<QWidget*>()) {
-    const bool control = qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
-                         qobject_cast<QPlainTextEdit*>(w) || w == question_.outputText();
-    if (control) {
-      EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
-    }
-  }
+  EXPECT_FALSE(dialogName.isEmpty());
+  EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
 }
 
 TEST_F(CharsetQueryTest, UnicodeLinesSplitOnWholeCodeUnits) {
@@ -263,9 +298,9 @@ TEST_F(CharsetQueryTest, OnlyTheHeadOfAHugeOrBinaryFileIsRead) {
   // encodings, and the binary one shows something bounded.
   QStringList hugeLines, hugeKoi8;
   whenModalDialogShows([&](QDialog& d) {
-    hugeLines = shownLines(question_);
-    choose(question_, kKoi8R);
-    hugeKoi8 = shownLines(question_);
+    hugeLines = shownLines(d);
+    choose(d, kKoi8R);
+    hugeKoi8 = shownLines(d);
     button(d, QDialogButtonBox::Cancel)->click();
   });
   EXPECT_EQ(question_.askForSubEncoding(huge, "windows-1251", 0.3f), kNoEncoding);
@@ -274,7 +309,7 @@ TEST_F(CharsetQueryTest, OnlyTheHeadOfAHugeOrBinaryFileIsRead) {
 
   int binaryLines = -1;
   whenModalDialogShows([&](QDialog& d) {
-    binaryLines = int(shownLines(question_).size());
+    binaryLines = int(shownLines(d).size());
     button(d, QDialogButtonBox::Cancel)->click();
   });
   EXPECT_EQ(question_.askForSubEncoding(binary, "windows-1252", 0.1f), kNoEncoding);
@@ -287,7 +322,7 @@ TEST_F(CharsetQueryTest, AQuestionFromAnotherThreadIsAskedOnTheMainThread) {
   bool onMain = false;
   whenModalDialogShows([&](QDialog& d) {
     onMain = QThread::currentThread() == qApp->thread();
-    choose(question_, kKoi8R);
+    choose(d, kKoi8R);
     button(d, QDialogButtonBox::Ok)->click();
   });
   std::atomic<EncodingId> answer{0};

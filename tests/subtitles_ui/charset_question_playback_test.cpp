@@ -92,8 +92,11 @@ TEST_F(CharsetQuestionPlayback, TheAnswerDecidesTheCopyTheEngineGets) {
     QString message;
     whenModalDialogShows([&](QDialog& dialog) {
       ++asked;
-      message = question.outputText()->text();
-      QComboBox* popup = question.charsetListPopup();
+      for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->accessibleName() == "Detected encoding") message = label->text();
+      }
+      auto* popup = dialog.findChild<QComboBox*>("charsetListPopup");
+      ASSERT_NE(popup, nullptr);
       popup->setCurrentIndex(popup->findData(QVariant::fromValue(kKoi8R)));
       auto* box = dialog.findChild<QDialogButtonBox*>();
       box->button(row.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
