@@ -126,16 +126,24 @@ const std::vector<Row>& table() {
       choice(P::Video, "OnTopMode", "Keep the window on top", kOnTop),
       check(P::Video, "StartByFullScreen", "Start playback in full screen"),
       check(P::Video, "PlayWhenEnterFullScrn", "Resume playing when entering full screen"),
-      check(P::Video, "AnimateFullScreenDeprecated", "Animate the full-screen transition"),
+      // Full screen here is the window manager's or a frameless window over
+      // one screen: no transition to animate, no other screens to blank, no
+      // dock to hide.
+      check(P::Video, "AnimateFullScreenDeprecated", "Animate the full-screen transition", E::None,
+            false),
       check(P::Video, "OldFullScreenMethod2", "Use the legacy full screen"),
-      check(P::Video, "FullScreenKeepOther", "Legacy full screen leaves other screens alone"),
+      check(P::Video, "FullScreenKeepOther", "Legacy full screen leaves other screens alone",
+            E::None, false),
       check(P::Video, "AlwaysUseSecondaryScreen", "Legacy full screen uses the second screen"),
-      check(P::Video, "AlwaysHideDockInFullScrn", "Hide the panels completely in full screen"),
+      check(P::Video, "AlwaysHideDockInFullScrn", "Hide the panels completely in full screen",
+            E::None, false),
       check(P::Video, "DontResizeWhenContinuousPlay", "Keep the window size from file to file"),
       real(P::Video, "InitialFrameSizeRatio", "Window zoom for a new video", 0.1, 4, 0.1, 2),
       real(P::Video, "ResizeStep", "Window size step", 0.01, 1, 0.05, 2),
       choice(P::Video, "LetterBoxMode", "Letter-box bands", kLetterBox),
-      choice(P::Video, "LetterBoxModeAlt", "Bands the letter-box toggle shows", kLetterBox),
+      // The engine draws no letter-box bands of its own, so there is no toggle.
+      choice(P::Video, "LetterBoxModeAlt", "Bands the letter-box toggle shows", kLetterBox, E::None,
+             false),
       real(P::Video, "LetterBoxHeight", "Letter-box height (fraction)", 0, 0.5, 0.01, 2),
       check(P::Video, "LBAutoHeightInFullScrn", "Automatic letter-box height in full screen"),
       choice(P::Video, "DeIntMethod", "Deinterlacing", kDeinterlace, E::Deinterlace),
