@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  benchsupport::drawThroughOpenGL();
   platform::Logger::shared().setConsoleEnabled(false);
   thumbnails::setDiagnosticSink([](const std::string&) {});
 

@@ -6,12 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/preferences.h"
+
 namespace benchsupport {
 
 namespace fs = std::filesystem;
 
 void PrintedAlerts::showAlertPanelModal(const QString& text) {
   std::fprintf(stderr, "alert: %s\n", qPrintable(text));
+}
+
+void drawThroughOpenGL() {
+  platform::Preferences::standard().setValue(QStringLiteral("SoftwareVideoOutput"), 2);
 }
 
 bool usePrivateHome(const QTemporaryDir& home) {

@@ -22,6 +22,10 @@ class PrintedAlerts : public platform::AlertPresenter {
 // is left behind. False when the folder could not be made.
 bool usePrivateHome(const QTemporaryDir& home);
 
+// These benchmarks time the GL surface's buffer swaps: the player draws
+// through OpenGL even where OpenGL is software (and would draw in memory).
+void drawThroughOpenGL();
+
 // Runs the event loop until `done` or `milliseconds` have passed.
 bool processEventsUntil(const std::function<bool()>& done, int milliseconds);
 

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  benchsupport::drawThroughOpenGL();
   platform::Logger::shared().setConsoleEnabled(false);
   const QString media = make1080pTypical(folder);
 

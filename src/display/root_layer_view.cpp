@@ -74,7 +74,7 @@ std::optional<std::int64_t> RootLayerView::videoHostWindowId() {
 }
 
 std::unique_ptr<engine::EngineVideoView> RootLayerView::makeVideoView() {
-  return std::make_unique<VideoView>();
+  return std::make_unique<VideoView>(nullptr, chosenVideoOutput());
 }
 
 void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::VideoFormat&,
@@ -670,7 +670,9 @@ void RootLayerView::scheduleOverlayRefresh() {
 }
 
 void RootLayerView::refreshOverlays() {
-  if (!videoView_) return;
+  // Drawn in software, the video is an ordinary widget: Qt composes the
+  // overlays over it itself.
+  if (!videoView_ || !videoView_->needsOverlayPictures()) return;
   std::vector<VideoSurface::Overlay> pictures;
   grabbingOverlays_ = true;
   for (OverlayPicture& overlay : overlays_) {

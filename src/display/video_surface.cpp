@@ -48,7 +48,7 @@ VideoSurface::~VideoSurface() {
 }
 
 void VideoSurface::initializeGL() {
-  platform::markStart(platform::start_stage::kGlContext);
+  platform::markStart(platform::start_stage::kVideoOutput);
   QOpenGLExtraFunctions* gl = context()->extraFunctions();
   gl->glGenFramebuffers(1, &readFramebuffer_);
   if (readFramebuffer_ == 0) fatalVideoError("Cannot generate fbo");

@@ -1,10 +1,12 @@
 #include "display/video_view.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <cmath>
 
 #include "platform/log.h"
 #include "platform/main_thread.h"
+#include "platform/start_trace.h"
 
 namespace display {
 
@@ -26,11 +28,17 @@ QRect aspectCover(const QRect& rect, double ratio) {
   return QRectF(origin, size).toRect();
 }
 
-VideoView::VideoView(QWidget* parent) : QWidget(parent), surface_(new VideoSurface) {
+VideoView::VideoView(QWidget* parent, VideoOutput output) : QWidget(parent) {
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
+  if (output == VideoOutput::Software) {
+    // Every pixel is painted each time.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    return;
+  }
   setAutoFillBackground(true);
+  surface_ = new VideoSurface;
   // The container owns the surface from here on.
   container_ = QWidget::createWindowContainer(surface_, this);
   container_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -40,10 +48,22 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), surface_(new VideoSurfa
 VideoView::~VideoView() { uninit(); }
 
 void VideoView::startMPVOpenGLCBWithMpv(mpv_handle* mpv) {
-  renderer_ = std::make_unique<VideoRenderer>(QOpenGLContext::globalShareContext());
   // The render queue asks the main thread for a repaint; a view gone by then
   // is skipped.
   QPointer<VideoView> self(this);
+  if (!surface_) {
+    softwareRenderer_ = std::make_unique<SoftwareRenderer>();
+    softwareRenderer_->setFrameRendered([self] {
+      platform::runOnMain([self] {
+        if (self) self->update();
+      });
+    });
+    if (!softwareRenderer_->start(mpv)) fatalVideoError("Cannot initialize the video output");
+    platform::markStart(platform::start_stage::kVideoOutput);
+    softwareRenderer_->setTargetSize(size() * devicePixelRatio());
+    return;
+  }
+  renderer_ = std::make_unique<VideoRenderer>(QOpenGLContext::globalShareContext());
   renderer_->setFrameRendered([self] {
     platform::runOnMain([self] {
       if (self) self->surface_->update();
@@ -54,6 +74,8 @@ void VideoView::startMPVOpenGLCBWithMpv(mpv_handle* mpv) {
 }
 
 void VideoView::setDrawPaused(bool paused) {
+  if (softwareRenderer_) softwareRenderer_->setDrawPaused(paused);
+  if (!surface_) return;
   surface_->setDrawPaused(paused);
   if (renderer_) renderer_->setDrawPaused(paused);
 }
@@ -61,6 +83,8 @@ void VideoView::setDrawPaused(bool paused) {
 void VideoView::uninit() {
   if (isUninited_) return;
   isUninited_ = true;
+  if (softwareRenderer_) softwareRenderer_->uninit();
+  if (!surface_) return;
   surface_->setRenderer(nullptr);
   if (renderer_) renderer_->uninit();
 }
@@ -71,6 +95,9 @@ void VideoView::removeFromSuperview() {
 }
 
 void VideoView::adjustFrameByVideoSize(std::int64_t width, std::int64_t height) {
+  // In software the picture is rendered at the view's size, whatever the
+  // video's.
+  if (!surface_) return;
   if (renderer_ && !renderer_->setVideoSize(static_cast<int>(width), static_cast<int>(height))) {
     surface_->setTextureSize(QSize());
     const QString message = QStringLiteral("Frame buffer check failed");
@@ -99,14 +126,39 @@ void VideoView::resizeWithOldSuperviewSize() {
 }
 
 std::uint64_t VideoView::framesRendered() const {
+  if (softwareRenderer_) return softwareRenderer_->framesRendered();
   return renderer_ ? renderer_->framesRendered() : 0;
 }
 
-QImage VideoView::currentFrame() { return renderer_ ? renderer_->readFrame() : QImage(); }
+QImage VideoView::currentFrame() {
+  if (softwareRenderer_) return softwareRenderer_->front();
+  return renderer_ ? renderer_->readFrame() : QImage();
+}
 
 void VideoView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  container_->setGeometry(rect());
+  if (container_) container_->setGeometry(rect());
+  if (softwareRenderer_) softwareRenderer_->setTargetSize(size() * devicePixelRatio());
+}
+
+void VideoView::paintEvent(QPaintEvent* event) {
+  if (surface_) return QWidget::paintEvent(event);
+  QPainter painter(this);
+  const QImage frame = softwareRenderer_ && !isUninited_ ? softwareRenderer_->front() : QImage();
+  if (frame.isNull()) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  // At the view's size the frame is a plain copy; a frame of the size before
+  // a resize is stretched until the next one comes.
+  const QRect target = rect();
+  if (frame.size() == target.size() * devicePixelRatio()) {
+    painter.drawImage(target.topLeft(), frame);
+  } else {
+    painter.drawImage(target, frame);
+  }
+  // Qt puts the painted window on screen as this paint returns.
+  platform::markStart(platform::start_stage::kFirstPresent);
 }
 
 }  // namespace display

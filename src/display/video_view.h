@@ -5,6 +5,11 @@
 // blit whenever a frame arrives, synchronised to the screen (swap interval
 // 1). The view itself only places that window.
 //
+// Where OpenGL is software (see video_output.h) the view draws in software
+// instead: the engine renders into memory at the view's own size
+// (SoftwareRenderer) and the view paints that image, an ordinary widget
+// that Qt composes with the widgets over it.
+//
 // The view keeps the shape it is given: with the ratio locked, a resize of
 // its parent fits it, centred, to `aspectRatio`; `saveFrame` and
 // `restoreFrame` put a frame back at the next resize.
@@ -17,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+#include "display/software_renderer.h"
+#include "display/video_output.h"
 #include "display/video_renderer.h"
 #include "display/video_surface.h"
 #include "engine/core_controller_delegate.h"
@@ -33,7 +40,7 @@ QRect aspectCover(const QRect& rect, double ratio);
 class VideoView : public QWidget, public engine::EngineVideoView {
   Q_OBJECT
  public:
-  explicit VideoView(QWidget* parent = nullptr);
+  explicit VideoView(QWidget* parent = nullptr, VideoOutput output = VideoOutput::OpenGL);
   ~VideoView() override;
 
   // engine::EngineVideoView
@@ -48,6 +55,7 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   void setLockAspectRatio(bool lock) override { lockRatio_ = lock; }
   void saveFrame() override { savedFrame_ = geometry(); }
   void restoreFrame() override { restore_ = savedFrame_.width() > 0 && savedFrame_.height() > 0; }
+  bool drawsInSoftware() const override { return surface_ == nullptr; }
 
   // Called when the view cannot show the picture (its textures cannot be
   // drawn into); unset, that ends the program.
@@ -61,12 +69,17 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   void setFillScreen(bool fill) { fillScreen_ = fill; }
   bool lockRatio() const { return lockRatio_; }
   float aspectRatio() const { return aspectRatio_; }
+  VideoOutput output() const { return surface_ ? VideoOutput::OpenGL : VideoOutput::Software; }
+  // The GL window the video and its overlays are drawn in; null when the
+  // view draws in software.
+  VideoSurface* surface() const { return surface_; }
+  // Whether widgets over the video must be handed over as pictures: a GL
+  // window hides them; in software Qt composes them itself.
+  bool needsOverlayPictures() const { return surface_ != nullptr; }
   // Pictures of widgets to draw over the video (see VideoSurface), with
   // rectangles in this view's coordinates.
-  // The GL window the video and its overlays are drawn in.
-  VideoSurface* surface() const { return surface_; }
   void setOverlays(std::vector<VideoSurface::Overlay> overlays) {
-    surface_->setOverlays(std::move(overlays));
+    if (surface_) surface_->setOverlays(std::move(overlays));
   }
   // Frames rendered so far, and the newest one read back.
   std::uint64_t framesRendered() const;
@@ -74,11 +87,13 @@ class VideoView : public QWidget, public engine::EngineVideoView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::unique_ptr<VideoRenderer> renderer_;
-  VideoSurface* surface_;         // owned by container_
-  QWidget* container_ = nullptr;  // child widget
+  std::unique_ptr<SoftwareRenderer> softwareRenderer_;
+  VideoSurface* surface_ = nullptr;  // owned by container_; null in software
+  QWidget* container_ = nullptr;     // child widget
   bool isUninited_ = false;
   float aspectRatio_ = 0;
   bool lockRatio_ = false;

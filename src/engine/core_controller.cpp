@@ -231,6 +231,16 @@ void CoreController::configureHandle(mpv_handle* mpv) {
     glView_ = host->makeVideoView();
     if (glView_) glView_->startMPVOpenGLCBWithMpv(mpv);
   }
+  if (glView_ && glView_->drawsInSoftware()) {
+    // The engine draws at the view's size and the view has the picture's
+    // shape, a chosen ratio included: the picture fills it.
+    setStringOption(mpv, "keepaspect", "no");
+    // Drawing into memory cannot turn the picture: the stream's turn is done
+    // by a filter instead, set once the file is open and before its decoders
+    // start (see handleHook).
+    setStringOption(mpv, "video-rotate", "no");
+    checkError(mpv_hook_add(mpv, 0, "on_preloaded", 0));
+  }
   if (pm_.flip()) checkError(addVideoFilter(mpv, "flip"));
   if (pm_.mirror()) checkError(addVideoFilter(mpv, "mirror"));
   setStringOption(mpv, "deinterlace", pm_.deinterlace() != 0 ? "yes" : "no");

@@ -248,6 +248,8 @@ class CoreController : public EnginePlayer {
   void handlePlaybackRestart();
   void handlePropertyChange(const mpv_event& event);
   void handleVideoReconfig();
+  // The engine waits at a hook until it is answered.
+  void handleHook(const mpv_event& event);
   void getCurrentTimeTick();
 
   // Media information (media_info.cpp).

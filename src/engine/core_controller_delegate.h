@@ -79,6 +79,9 @@ class EngineVideoView {
   // Remembers the view's frame, and puts it back.
   virtual void saveFrame() = 0;
   virtual void restoreFrame() = 0;
+  // Whether the engine draws into memory at the view's own size (the view
+  // then neither turns nor stretches the picture: the engine does both).
+  virtual bool drawsInSoftware() const { return false; }
 };
 
 // The window's display view, as the engine session uses it. Main thread.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "engine/core_controller.h"
 #include "engine/engine_translation.h"
@@ -85,6 +86,9 @@ void CoreController::handleEvent(const mpv_event& event) {
     case MPV_EVENT_PROPERTY_CHANGE:
       handlePropertyChange(event);
       break;
+    case MPV_EVENT_HOOK:
+      handleHook(event);
+      break;
     case MPV_EVENT_VIDEO_RECONFIG:
       SV_LOG_INFO("event: %s", mpv_event_name(event.event_id));
       handleVideoReconfig();
@@ -93,6 +97,33 @@ void CoreController::handleEvent(const mpv_event& event) {
       SV_LOG_INFO("event: %s", mpv_event_name(event.event_id));
       break;
   }
+}
+
+void CoreController::handleHook(const mpv_event& event) {
+  const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+  mpv_handle* mpv = handle();
+  if (!mpv || !hook) return;
+  if (std::strcmp(hook->name, "on_preloaded") == 0) {
+    // The first video track's turn, as the file states it (clockwise).
+    std::int64_t tracks = 0, rotation = 0;
+    getInt64(mpv, "track-list/count", &tracks);
+    for (std::int64_t i = 0; i < tracks; ++i) {
+      const std::string prefix = "track-list/" + std::to_string(i) + "/";
+      if (getString(mpv, (prefix + "type").c_str()).value_or("") != "video") continue;
+      getInt64(mpv, (prefix + "demux-rotation").c_str(), &rotation);
+      break;
+    }
+    const char* turn = rotation == 90    ? "@upright:lavfi=[transpose=clock]"
+                       : rotation == 180 ? "@upright:lavfi=[hflip,vflip]"
+                       : rotation == 270 ? "@upright:lavfi=[transpose=cclock]"
+                                         : nullptr;
+    if (turn) {
+      // First in the chain: mirror and flip apply to the upright picture.
+      SV_LOG_INFO("turning the picture by %d degrees", static_cast<int>(rotation));
+      checkError(command(mpv, {"vf", "pre", turn}));
+    }
+  }
+  mpv_hook_continue(mpv, hook->id);
 }
 
 void CoreController::handlePlaybackRestart() {
@@ -148,14 +179,15 @@ void CoreController::handlePropertyChange(const mpv_event& event) {
 void CoreController::handleVideoReconfig() {
   mpv_handle* mpv = handle();
   if (!mpv) return;
+  // The picture as the view gets it: after the filters, which may turn it.
   std::int64_t w = 0, h = 0, dw = 0, dh = 0, rotate = 0;
-  if (getInt64(mpv, "video-params/w", &w) < 0 || getInt64(mpv, "video-params/h", &h) < 0 ||
+  if (getInt64(mpv, "video-out-params/w", &w) < 0 || getInt64(mpv, "video-out-params/h", &h) < 0 ||
       w <= 0 || h <= 0) {
     return;
   }
-  getInt64(mpv, "video-params/dw", &dw);
-  getInt64(mpv, "video-params/dh", &dh);
-  getInt64(mpv, "video-params/rotate", &rotate);
+  getInt64(mpv, "video-out-params/dw", &dw);
+  getInt64(mpv, "video-out-params/dh", &dh);
+  getInt64(mpv, "video-out-params/rotate", &rotate);
   double aspect = dw > 0 && dh > 0 ? static_cast<double>(dw) / static_cast<double>(dh)
                                    : static_cast<double>(w) / static_cast<double>(h);
   // A picture shown turned by a quarter is announced as it is shown.

@@ -26,12 +26,23 @@ int GlBridge::initGL(mpv_handle* mpv, GetProcAddress getProcAddress, void* procC
   return checkError(mpv_render_context_create(&context_, mpv, params));
 }
 
+int GlBridge::initSoftware(mpv_handle* mpv) {
+  if (context_) return 0;
+  int advanced = 0;
+  mpv_render_param params[] = {
+      {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+      {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+      {MPV_RENDER_PARAM_INVALID, nullptr},
+  };
+  return checkError(mpv_render_context_create(&context_, mpv, params));
+}
+
 void GlBridge::setUpdateCallback(UpdateCallback callback, void* context) {
   if (context_) mpv_render_context_set_update_callback(context_, callback, context);
 }
 
 int GlBridge::render(mpv_render_param* params) {
-  if (!try_lock_mutex()) return 0;  // the video is being torn down
+  if (!try_lock_mutex()) return kSkipped;  // the video is being torn down
   int status = 0;
   if (context_) {
     mpv_render_context_update(context_);
@@ -47,6 +58,18 @@ int GlBridge::draw(int fbo, int width, int height) {
   mpv_render_param params[] = {
       {MPV_RENDER_PARAM_OPENGL_FBO, &target},
       {MPV_RENDER_PARAM_FLIP_Y, &flip},
+      {MPV_RENDER_PARAM_INVALID, nullptr},
+  };
+  return render(params);
+}
+
+int GlBridge::drawInto(void* pixels, int width, int height, std::size_t stride) {
+  int size[2] = {width, height};
+  // Little-endian RGB32: blue, green, red, unused.
+  char format[] = "bgr0";
+  mpv_render_param params[] = {
+      {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
+      {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixels},
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
   return render(params);

@@ -3,6 +3,10 @@
 // side on a handle, be told when a frame is ready, draw into a framebuffer,
 // report the flip, release the GL side. Built on libmpv's render API.
 //
+// The same context can instead be made for drawing into memory
+// (`initSoftware`, `drawInto`), where OpenGL is itself done in software and
+// a plain copy to the window costs less than any GL pass.
+//
 // Threads: initGL, draw, reportFlip and uninitGL run on the thread where the
 // view's render GL context is current (the view's render queue), with that
 // context current; uninitGL must run before the engine handle is destroyed.
@@ -10,6 +14,7 @@
 // and return, never call the engine. draw skips the frame while the video
 // mutex is held, so a frame is never rendered during the video teardown.
 
+#include <cstddef>
 #include <cstdint>
 
 struct mpv_handle;
@@ -30,10 +35,22 @@ class GlBridge {
 
   // Creates the render context on `mpv`. Returns the engine's error code.
   int initGL(mpv_handle* mpv, GetProcAddress getProcAddress, void* procContext);
+  // Creates the render context for drawing into memory. Returns the engine's
+  // error code.
+  int initSoftware(mpv_handle* mpv);
   void setUpdateCallback(UpdateCallback callback, void* context);
   // Renders the newest frame into framebuffer `fbo` of width x |height|; a
   // negative height draws it upside down. Returns the engine's error code.
   int draw(int fbo, int width, int height);
+  // What the drawing calls return when the video is being torn down and
+  // nothing was drawn.
+  static constexpr int kSkipped = 1;
+
+  // Renders the newest frame (or the current one again) into `pixels`,
+  // width x height pixels of 4 bytes laid out as Qt's RGB32 (blue first in
+  // memory), `stride` bytes apart. Returns the engine's error code, or
+  // kSkipped.
+  int drawInto(void* pixels, int width, int height, std::size_t stride);
   // Takes the newest frame without drawing it, so that the engine's output
   // goes on (it waits for each frame to be taken); a later draw shows it.
   int skip();

@@ -121,6 +121,14 @@ CoreController::MediaSnapshot CoreController::updateMediaInfo(mpv_handle* mpv) {
           getInt(mpv, "video-params/dh", &v.height);
           getFloat(mpv, "video-params/aspect", &v.aspect);
           getInt(mpv, "video-params/rotate", &v.rotate);
+          if (v.rotate == 0 && getString(mpv, "video-rotate").value_or("") == "no") {
+            // The engine turns this picture with a filter before the view
+            // (CoreController::handleHook): the stream's own size and turn
+            // are those before the filter.
+            getInt(mpv, "video-dec-params/dw", &v.width);
+            getInt(mpv, "video-dec-params/dh", &v.height);
+            getInt(mpv, trackProperty(n, "demux-rotation"), &v.rotate);
+          }
         } else {
           getInt(mpv, trackProperty(n, "demux-w"), &v.width);
           getInt(mpv, trackProperty(n, "demux-h"), &v.height);

@@ -61,6 +61,8 @@ QVariantMap playerControllerDefaults() {
       {"EnableHWAccel2", true},
       {"FFmpegRealCodecThreadFix", true},
       {"UseCompatibleRenderer", false},
+      // 0: software where OpenGL runs on the CPU; 1: always; 2: never.
+      {"SoftwareVideoOutput", integer(0)},
   };
 }
 

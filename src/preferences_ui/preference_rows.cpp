@@ -16,6 +16,8 @@ constexpr Choice kOnTop[] = {{0, "Never"}, {1, "Always"}, {2, "While Playing"}};
 constexpr Choice kSnapshotFormat[] = {{2, "JPEG"}, {1, "PNG", true}, {3, "PPM"}, {4, "TGA"}};
 constexpr Choice kLetterBox[] = {
     {0, "None"}, {1, "Bottom Band"}, {2, "Top Band"}, {3, "Both Bands"}};
+constexpr Choice kSoftwareVideoOutput[] = {
+    {0, "Where OpenGL Is Software", true}, {1, "Always"}, {2, "Never"}};
 constexpr Choice kDeinterlace[] = {{0, "Off"}, {1, "On", true}};
 constexpr Choice kResetAdjustments[] = {{0, "After Every Stop"},
                                         {1, "When Playback Ends"},
@@ -217,6 +219,8 @@ const std::vector<Row>& table() {
       // Advanced
       integer(P::Advanced, "NumberOfThreads", "Decoder threads", 1, 8, 1, E::Threads),
       check(P::Advanced, "UseCompatibleRenderer", "Use the compatible video renderer"),
+      choice(P::Advanced, "SoftwareVideoOutput", "Draw the video in software",
+             kSoftwareVideoOutput),
       check(P::Advanced, "ForceIndex", "Rebuild the seek index"),
       check(P::Advanced, "LogMode", "Console log and engine debug output"),
       check(P::Advanced, "EnableHWAccel2", "Hardware decoding", E::None, false),

@@ -21,8 +21,12 @@ using testsupport::processEventsUntil;
 using testsupport::ProcessResult;
 using namespace std::chrono_literals;
 
+QString logPath(const testsupport::TempHome& home) {
+  return home.stateHome() + "/Solvimedia/Solvimedia.log";
+}
+
 QString logText(const testsupport::TempHome& home) {
-  QFile file(home.stateHome() + "/Solvimedia/Solvimedia.log");
+  QFile file(logPath(home));
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -170,37 +174,43 @@ TEST_F(WindowRun, SigtermDuringPlaybackKeepsThePositionInTheBookmarks) {
 // ordered.)
 TEST_F(WindowRun, TheLogTracesEveryStageOfTheStartToTheFirstPicture) {
   const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
-  process_.start(SOLVIMEDIA_BINARY,
-                 {"-ScreenshotFolder", home_.path() + "/shots", "--events", clip});
-  ASSERT_TRUE(waitForOutput(QRegularExpression("currentTime=[1-9]"))) << out_.toStdString();
-  EXPECT_EQ(terminateAndWait(), 0);
-  const QString log = logText(home_);
-  const QStringList stages = {"command started",
-                              "player started",
-                              "window system connected",
-                              "session bus name claimed",
-                              "application set up (window, player, services)",
-                              "engine created",
-                              "engine options set and initialized",
-                              "file open requested",
-                              "first frame decoded (video format known)",
-                              "window GL context ready",
-                              "first frame rendered",
-                              "first frame presented"};
-  std::map<QString, double> at;
-  for (const QString& stage : stages) {
-    SCOPED_TRACE(stage.toStdString());
-    const QRegularExpression line("Start: " + QRegularExpression::escape(stage) +
-                                  " after ([0-9.]+) ms");
-    EXPECT_EQ(log.count(line), 1) << log.toStdString();
-    const QRegularExpressionMatch match = line.match(log);
-    if (match.hasMatch()) at[stage] = match.captured(1).toDouble();
-  }
-  ASSERT_EQ(at.size(), static_cast<size_t>(stages.size()));
-  EXPECT_EQ(at["command started"], 0.0);
-  for (const auto& [stage, ms] : at) {
-    EXPECT_LE(ms, at["first frame presented"]) << stage.toStdString();
-    EXPECT_LT(ms, 60000) << stage.toStdString();
+  // Drawn in memory and through OpenGL: each output reports its stages.
+  for (const char* output : {"1", "2"}) {
+    SCOPED_TRACE(std::string("SoftwareVideoOutput ") + output);
+    QFile::remove(logPath(home_));
+    out_.clear();
+    process_.start(SOLVIMEDIA_BINARY, {"-ScreenshotFolder", home_.path() + "/shots",
+                                       "-SoftwareVideoOutput", output, "--events", clip});
+    ASSERT_TRUE(waitForOutput(QRegularExpression("currentTime=[1-9]"))) << out_.toStdString();
+    EXPECT_EQ(terminateAndWait(), 0);
+    const QString log = logText(home_);
+    const QStringList stages = {"command started",
+                                "player started",
+                                "window system connected",
+                                "session bus name claimed",
+                                "application set up (window, player, services)",
+                                "engine created",
+                                "engine options set and initialized",
+                                "file open requested",
+                                "first frame decoded (video format known)",
+                                "video output ready (GL context or memory)",
+                                "first frame rendered",
+                                "first frame presented"};
+    std::map<QString, double> at;
+    for (const QString& stage : stages) {
+      SCOPED_TRACE(stage.toStdString());
+      const QRegularExpression line("Start: " + QRegularExpression::escape(stage) +
+                                    " after ([0-9.]+) ms");
+      EXPECT_EQ(log.count(line), 1) << log.toStdString();
+      const QRegularExpressionMatch match = line.match(log);
+      if (match.hasMatch()) at[stage] = match.captured(1).toDouble();
+    }
+    ASSERT_EQ(at.size(), static_cast<size_t>(stages.size()));
+    EXPECT_EQ(at["command started"], 0.0);
+    for (const auto& [stage, ms] : at) {
+      EXPECT_LE(ms, at["first frame presented"]) << stage.toStdString();
+      EXPECT_LT(ms, 60000) << stage.toStdString();
+    }
   }
 }
 

@@ -95,7 +95,31 @@ bool near(QColor seen, QColor want) {
          std::abs(seen.blue() - want.blue()) < 40;
 }
 
-TEST_F(PlayerWindowTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
+// The window tests that read the picture off the screen, run on both ways
+// of drawing it: through OpenGL, and in memory (where OpenGL is software).
+class EitherOutputTest : public PlayerWindowTest,
+                         public ::testing::WithParamInterface<display::VideoOutput> {
+ protected:
+  void SetUp() override {
+    PlayerWindowTest::SetUp();
+    platform::Preferences::standard().setValue(
+        "SoftwareVideoOutput", GetParam() == display::VideoOutput::Software ? 1 : 2);
+  }
+  void play(const QString& clip) {
+    PlayerWindowTest::play(clip);
+    ASSERT_EQ(window_.rootView()->videoView()->output(), GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, EitherOutputTest,
+                         ::testing::Values(display::VideoOutput::OpenGL,
+                                           display::VideoOutput::Software),
+                         [](const ::testing::TestParamInfo<display::VideoOutput>& info) {
+                           return info.param == display::VideoOutput::OpenGL ? "OpenGL"
+                                                                             : "Software";
+                         });
+
+TEST_P(EitherOutputTest, TheVideoShowsUprightInItsOwnShapeAndNothingOutsideIt) {
   play(testsupport::quadrantClip());
   EXPECT_TRUE(window_.isVisible());
   // A 320x240 video: the window at least its minimum size, in the video's shape.
@@ -185,7 +209,7 @@ TEST_F(PlayerWindowTest, TheOsdLineShowsOverThePictureAndTheBandsAndHidesItself)
       << "the line hides itself; under it " << shot.pixelColor(220, 40).name().toStdString();
 }
 
-TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
+TEST_P(EitherOutputTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
   play(testsupport::quadrantClip());
   window_.resize(800, 360);
   ASSERT_TRUE(processEventsUntil([&] { return window_.rootView()->videoView()->width() == 480; }));
@@ -223,6 +247,39 @@ TEST_F(PlayerWindowTest, FillScreenCropsAndFlipAndMirrorTurnThePicture) {
     EXPECT_TRUE(near(shot.pixelColor(left, 270), row.bottomLeft));
     EXPECT_TRUE(near(shot.pixelColor(right, 270), row.bottomRight));
     EXPECT_EQ(near(shot.pixelColor(80, 180), Qt::black), row.bands);
+  }
+}
+
+TEST_P(EitherOutputTest, APictureTheFileMarksAsTurnedStandsUpright) {
+  // The quadrants, marked as turned a quarter: shown turned a quarter
+  // anticlockwise, blue top left, and standing tall.
+  const QString turned = testsupport::makeFixture(
+      "quadrants-turned.mp4",
+      {"-i", testsupport::quadrantClip(), "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+  play(turned);
+  display::VideoView* view = window_.rootView()->videoView();
+  ASSERT_TRUE(processEventsUntil([&] { return view->height() > view->width(); }))
+      << view->width() << "x" << view->height();
+  const QRect picture = view->geometry();
+  const QPoint quarter(picture.width() / 4, picture.height() / 4);
+  struct Probe {
+    const char* where;
+    QPoint at;
+    QColor want;
+  };
+  const Probe probes[] = {
+      {"top left", picture.topLeft() + quarter, Qt::blue},
+      {"top right", picture.topRight() + QPoint(-quarter.x(), quarter.y()), Qt::white},
+      {"bottom left", picture.bottomLeft() + QPoint(quarter.x(), -quarter.y()), Qt::red},
+      {"bottom right", picture.bottomRight() - quarter, Qt::green},
+  };
+  const QImage shot = screenshotShowing([&](const QImage& image) {
+    return std::all_of(std::begin(probes), std::end(probes),
+                       [&](const Probe& p) { return near(image.pixelColor(p.at), p.want); });
+  });
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.where);
+    EXPECT_TRUE(near(shot.pixelColor(p.at), p.want)) << shot.pixelColor(p.at).name().toStdString();
   }
 }
 
@@ -386,7 +443,14 @@ TEST_F(PlayerWindowTest, APictureThatChangesShapeMidPlaybackReshapesTheWindowAnd
   // 640x360 first: the window at the picture's own size.
   EXPECT_EQ(window_.size(), QSize(640, 360));
   display::VideoView* view = window_.rootView()->videoView();
-  ASSERT_TRUE(processEventsUntil([&] { return view->currentFrame().size() == QSize(640, 360); }));
+  // Through OpenGL frames are rendered at the picture's own size; in memory
+  // at the view's, which follows the picture's shape.
+  auto renderedSize = [&](QSize picture) {
+    return view->output() == display::VideoOutput::OpenGL ? picture
+                                                          : view->size() * view->devicePixelRatio();
+  };
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return view->currentFrame().size() == renderedSize(QSize(640, 360)); }));
 
   // Then 320x240 in the same playback: the window takes 4:3 at the same
   // diagonal, and the frames are rendered at the new size, not scaled into
@@ -402,7 +466,7 @@ TEST_F(PlayerWindowTest, APictureThatChangesShapeMidPlaybackReshapesTheWindowAnd
   QImage frame;
   EXPECT_TRUE(processEventsUntil([&] {
     frame = view->currentFrame();
-    return frame.size() == QSize(320, 240);
+    return frame.size() == renderedSize(QSize(320, 240));
   })) << frame.width()
       << "x" << frame.height();
   // The picture fills the window's width: no bands left over from 16:9.
@@ -582,7 +646,7 @@ struct Probe {
   QColor want;
 };
 
-TEST_F(PlayerWindowTest, ZoomAndPanInFullScreenMoveThePicture) {
+TEST_P(EitherOutputTest, ZoomAndPanInFullScreenMoveThePicture) {
   platform::Preferences::standard().setValue("OldFullScreenMethod2", true);
   display::RootLayerView* root = window_.rootView();
   play(testsupport::quadrantClip());
@@ -715,7 +779,9 @@ class RecordedAlerts : public platform::AlertPresenter {
 
 TEST_F(PlayerWindowTest, APictureTheGlCannotHoldStopsThePlaybackWithAnAlert) {
   // A picture wider than the largest texture the GL makes: its frames cannot
-  // be drawn into, and a black window would say nothing.
+  // be drawn into, and a black window would say nothing. (Drawn in memory,
+  // the picture is rendered at the window's size and plays.)
+  platform::Preferences::standard().setValue("SoftwareVideoOutput", 2);
   int largest = 0;
   {
     QOffscreenSurface surface;

@@ -1,0 +1,97 @@
+#include "display/software_renderer.h"
+
+#include <cstdlib>
+
+#include "platform/log.h"
+#include "platform/start_trace.h"
+
+namespace display {
+
+SoftwareRenderer::~SoftwareRenderer() {
+  uninit();
+  queue_.shutdown();
+}
+
+bool SoftwareRenderer::start(mpv_handle* mpv) {
+  return queue_.syncValue(
+      [this, mpv] {
+        if (bridge_.initSoftware(mpv) < 0) return false;
+        bridge_.setUpdateCallback(&SoftwareRenderer::onUpdate, this);
+        return true;
+      },
+      false);
+}
+
+void SoftwareRenderer::onUpdate(void* self) {
+  // An engine thread: queue the render and return at once.
+  auto* renderer = static_cast<SoftwareRenderer*>(self);
+  renderer->queue_.async([renderer] { renderer->drawFrame(); });
+}
+
+void SoftwareRenderer::setTargetSize(QSize size) {
+  {
+    std::lock_guard lock(mutex_);
+    if (size == target_) return;
+    target_ = size;
+  }
+  queue_.async([this] { drawFrame(); });
+}
+
+void SoftwareRenderer::uninit() {
+  if (uninited_.exchange(true)) return;
+  queue_.sync([this] { bridge_.uninitGL(); });
+}
+
+QImage SoftwareRenderer::front() const {
+  std::lock_guard lock(mutex_);
+  return front_;
+}
+
+QImage SoftwareRenderer::alignedImage(QSize size) {
+  constexpr std::size_t kAlignment = 64;
+  const std::size_t stride =
+      (static_cast<std::size_t>(size.width()) * 4 + kAlignment - 1) / kAlignment * kAlignment;
+  // The engine may write up to the end of the last row's padding.
+  void* pixels = std::aligned_alloc(kAlignment, stride * static_cast<std::size_t>(size.height()));
+  if (!pixels) return {};
+  return QImage(static_cast<uchar*>(pixels), size.width(), size.height(),
+                static_cast<qsizetype>(stride), QImage::Format_RGB32, std::free, pixels);
+}
+
+void SoftwareRenderer::drawFrame() {
+  if (uninited_ || !bridge_.initialised()) return;
+  QSize target;
+  {
+    std::lock_guard lock(mutex_);
+    target = target_;
+  }
+  if (drawPaused_ || target.isEmpty()) {
+    // The engine waits for each frame to be taken: it is taken now and drawn
+    // once there is somewhere to show it.
+    bridge_.skip();
+    bridge_.reportFlip(0);
+    return;
+  }
+  // The back image is written in place only while nobody else holds it.
+  if (back_.size() != target || !back_.isDetached()) back_ = alignedImage(target);
+  if (back_.isNull()) {
+    SV_LOG_ERROR("No memory for a %dx%d video frame", target.width(), target.height());
+    bridge_.skip();
+    bridge_.reportFlip(0);
+    return;
+  }
+  // Written through the image's own buffer: bits() would copy it when shared.
+  auto* pixels = const_cast<uchar*>(back_.constBits());
+  const int status = bridge_.drawInto(pixels, target.width(), target.height(),
+                                      static_cast<std::size_t>(back_.bytesPerLine()));
+  bridge_.reportFlip(0);
+  if (status != 0) return;  // an error, or skipped: the back image is not a frame
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(front_, back_);
+  }
+  if (++frames_ == 1) platform::markStart(platform::start_stage::kFirstRender);
+  if (frameRendered_) frameRendered_();
+}
+
+}  // namespace display

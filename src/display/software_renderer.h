@@ -1,0 +1,73 @@
+#pragma once
+// Renders the engine's frames into memory, at the size the picture has on
+// the screen, on a private serial queue ("com.solvimedia.player.mpvsw"). For
+// machines whose OpenGL is itself software (virtual machines, remote
+// desktops, no GPU driver): there every GL pass is a CPU pass too, and the
+// engine's own scaler into memory followed by one copy to the window is the
+// cheapest way to a picture.
+//
+// Two images: a frame is drawn into the back one and becomes the front when
+// complete. The presenter takes a shallow copy of the front; an image still
+// shared with it is never drawn into (a fresh one is made instead).
+//
+// Threads: construct, start, uninit and destroy on the main thread (they wait
+// for the render queue). setTargetSize and setDrawPaused from any thread. The
+// engine's update callback only queues a render. `frameRendered` is called on
+// the render queue.
+
+#include <QImage>
+#include <QSize>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "engine/gl_bridge.h"
+#include "platform/serial_queue.h"
+
+struct mpv_handle;
+
+namespace display {
+
+class SoftwareRenderer {
+ public:
+  SoftwareRenderer() = default;
+  ~SoftwareRenderer();
+  SoftwareRenderer(const SoftwareRenderer&) = delete;
+  SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+
+  // Creates the engine's render context on `mpv`; false when it cannot.
+  bool start(mpv_handle* mpv);
+  // The size to render at, in device pixels; a change draws the current
+  // frame again at the new size. Empty: nothing is rendered.
+  void setTargetSize(QSize size);
+  void setDrawPaused(bool paused) { drawPaused_ = paused; }
+  // Releases the engine's render context. Idempotent; must run before the
+  // engine handle is destroyed.
+  void uninit();
+
+  // The newest complete frame (a shallow copy); null before the first.
+  QImage front() const;
+  std::uint64_t framesRendered() const { return frames_; }
+  void setFrameRendered(std::function<void()> callback) { frameRendered_ = std::move(callback); }
+
+ private:
+  static void onUpdate(void* self);
+  void drawFrame();
+  // An image of `size` whose rows start on 64-byte boundaries, as the
+  // engine's scaler works fastest with.
+  static QImage alignedImage(QSize size);
+
+  engine::GlBridge bridge_;  // render queue
+  std::function<void()> frameRendered_;
+  std::atomic<bool> drawPaused_{false};
+  std::atomic<bool> uninited_{false};
+  std::atomic<std::uint64_t> frames_{0};
+  mutable std::mutex mutex_;
+  QSize target_;  // guarded by mutex_
+  QImage front_;  // guarded by mutex_
+  QImage back_;   // render queue
+  platform::SerialQueue queue_{"com.solvimedia.player.mpvsw"};
+};
+
+}  // namespace display

@@ -1,0 +1,65 @@
+#include "display/video_output.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include "platform/log.h"
+#include "platform/preferences.h"
+
+namespace display {
+
+bool isSoftwareGlRenderer(const QString& renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"}) {
+    if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+QString probeGlRenderer() {
+  const QByteArray forced = qgetenv("SOLVIMEDIA_GL_RENDERER");
+  if (!forced.isEmpty()) return QString::fromUtf8(forced);
+  QOpenGLContext context;
+  if (QOpenGLContext* shared = QOpenGLContext::globalShareContext()) {
+    context.setShareContext(shared);
+    context.setFormat(shared->format());
+  }
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!context.create() || !context.makeCurrent(&surface)) return {};
+  const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+  const QString renderer = name ? QString::fromUtf8(name) : QString();
+  context.doneCurrent();
+  return renderer;
+}
+
+}  // namespace
+
+QString glRendererName() {
+  static const QString renderer = [] {
+    const QString name = probeGlRenderer();
+    SV_LOG_INFO("GL renderer: %@", name.isEmpty() ? QStringLiteral("none") : name);
+    return name;
+  }();
+  return renderer;
+}
+
+VideoOutput videoOutputFor(qint64 preference, const QString& renderer) {
+  if (preference == 1) return VideoOutput::Software;
+  if (preference == 2) return VideoOutput::OpenGL;
+  return renderer.isEmpty() || isSoftwareGlRenderer(renderer) ? VideoOutput::Software
+                                                              : VideoOutput::OpenGL;
+}
+
+VideoOutput chosenVideoOutput() {
+  const qint64 preference =
+      platform::Preferences::standard().integerForKey(QStringLiteral("SoftwareVideoOutput"));
+  // The renderer is probed only when the choice depends on it.
+  const bool byRenderer = preference != 1 && preference != 2;
+  return videoOutputFor(preference, byRenderer ? glRendererName() : QString());
+}
+
+}  // namespace display
