@@ -42,9 +42,14 @@ void SoftwareRenderer::uninit() {
   queue_.sync([this] { bridge_.uninitGL(); });
 }
 
+void SoftwareRenderer::readFront(const std::function<void(const QImage&)>& read) const {
+  std::lock_guard lock(mutex_);
+  read(front_);
+}
+
 QImage SoftwareRenderer::front() const {
   std::lock_guard lock(mutex_);
-  return front_;
+  return front_.copy();
 }
 
 QImage SoftwareRenderer::alignedImage(QSize size) {
@@ -72,16 +77,15 @@ void SoftwareRenderer::drawFrame() {
     bridge_.reportFlip(0);
     return;
   }
-  // The back image is written in place only while nobody else holds it.
-  if (back_.size() != target || !back_.isDetached()) back_ = alignedImage(target);
+  if (back_.size() != target) back_ = alignedImage(target);
   if (back_.isNull()) {
     SV_LOG_ERROR("No memory for a %dx%d video frame", target.width(), target.height());
     bridge_.skip();
     bridge_.reportFlip(0);
     return;
   }
-  // Written through the image's own buffer: bits() would copy it when shared.
-  auto* pixels = const_cast<uchar*>(back_.constBits());
+  // Nobody else holds the back image: bits() writes in place.
+  uchar* pixels = back_.bits();
   const int status = bridge_.drawInto(pixels, target.width(), target.height(),
                                       static_cast<std::size_t>(back_.bytesPerLine()));
   bridge_.reportFlip(0);

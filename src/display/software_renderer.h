@@ -7,8 +7,8 @@
 // cheapest way to a picture.
 //
 // Two images: a frame is drawn into the back one and becomes the front when
-// complete. The presenter takes a shallow copy of the front; an image still
-// shared with it is never drawn into (a fresh one is made instead).
+// complete. The presenter reads the front under the renderer's lock, so the
+// swap waits for its copy and the back is never read while drawn into.
 //
 // Threads: construct, start, uninit and destroy on the main thread (they wait
 // for the render queue). setTargetSize and setDrawPaused from any thread. The
@@ -46,7 +46,11 @@ class SoftwareRenderer {
   // engine handle is destroyed.
   void uninit();
 
-  // The newest complete frame (a shallow copy); null before the first.
+  // Calls `read` with the newest complete frame (null before the first),
+  // which stays unchanged until `read` returns. Keep it short: the next
+  // frame waits for it.
+  void readFront(const std::function<void(const QImage&)>& read) const;
+  // A copy of the newest complete frame; null before the first.
   QImage front() const;
   std::uint64_t framesRendered() const { return frames_; }
   void setFrameRendered(std::function<void()> callback) { frameRendered_ = std::move(callback); }

@@ -144,18 +144,23 @@ void VideoView::resizeEvent(QResizeEvent* event) {
 void VideoView::paintEvent(QPaintEvent* event) {
   if (surface_) return QWidget::paintEvent(event);
   QPainter painter(this);
-  const QImage frame = softwareRenderer_ && !isUninited_ ? softwareRenderer_->front() : QImage();
-  if (frame.isNull()) {
+  bool painted = false;
+  if (softwareRenderer_ && !isUninited_) {
+    softwareRenderer_->readFront([&](const QImage& frame) {
+      if (frame.isNull()) return;
+      // At the view's size the frame is a plain copy; a frame of the size
+      // before a resize is stretched until the next one comes.
+      if (frame.size() == size() * devicePixelRatio()) {
+        painter.drawImage(QPoint(0, 0), frame);
+      } else {
+        painter.drawImage(rect(), frame);
+      }
+      painted = true;
+    });
+  }
+  if (!painted) {
     painter.fillRect(rect(), Qt::black);
     return;
-  }
-  // At the view's size the frame is a plain copy; a frame of the size before
-  // a resize is stretched until the next one comes.
-  const QRect target = rect();
-  if (frame.size() == target.size() * devicePixelRatio()) {
-    painter.drawImage(target.topLeft(), frame);
-  } else {
-    painter.drawImage(target, frame);
   }
   // Qt puts the painted window on screen as this paint returns.
   platform::markStart(platform::start_stage::kFirstPresent);
