@@ -1,21 +1,26 @@
 #!/usr/bin/env python3
 """Playing 20 s of 1080p in a window: CPU time and peak memory against mpv.
 
-Both sides are whole processes playing the same 20-second 1080p H.264 file to
+Every side is a whole process playing the same 20-second 1080p H.264 file to
 its end, in a 1920x1080 window on the same X server (Xvfb with Mesa's
-software OpenGL, llvmpipe), run alternately so load on the machine hits both
+software OpenGL, llvmpipe), run alternately so load on the machine hits all
 alike:
-  ours:  solvimedia FILE              (the player window, GL video view; it
-                                      stays open after the end, and is asked
-                                      to quit when it reports the end)
-  mpv:   mpv --no-config --vo=gpu --gpu-sw=yes --geometry=1920x1080
-         --no-border FILE             (llvmpipe needs --gpu-sw)
-Sound goes to the private PulseAudio server's null sink for both.
+  ours, in memory:  solvimedia FILE   (this machine's default: its OpenGL is
+                                       software, so the video is drawn in
+                                       memory; the window stays open after
+                                       the end and is asked to quit when it
+                                       reports the end)
+  ours, OpenGL:     solvimedia -SoftwareVideoOutput 2 FILE
+  mpv, gpu:         mpv --no-config --vo=gpu --gpu-sw=yes ... (llvmpipe needs
+                    --gpu-sw)
+  mpv, x11:         mpv --no-config --vo=x11 ...  (mpv's own drawing in memory)
+Sound goes to the private PulseAudio server's null sink for all.
 
 Run it under tools/with-test-services (it needs $DISPLAY):
   tools/with-test-services bench/window_play_bench.py BUILD_DIR [RUNS]
 Prints the median user+system CPU seconds and peak resident memory of each
-side, and their ratios.
+side, and the ratios of each of ours to the mpv output that draws the same
+way.
 """
 import os
 import shutil
@@ -39,26 +44,31 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         env = bench_media.private_env(folder)
         media = bench_media.make_1080p(folder, "bench_1080p_20s.mp4", 50)
-        ours_cmd = [solvimedia, "--events", "-LogMode", "NO", "-AutoResume", "NO", media]
-        mpv_cmd = ["mpv", "--no-config", "--vo=gpu", "--gpu-sw=yes", "--geometry=1920x1080",
-                   "--no-border", "--really-quiet", media]
-        ours, theirs = [], []
+        ours = [solvimedia, "--events", "-LogMode", "NO", "-AutoResume", "NO"]
+        mpv = ["mpv", "--no-config", "--geometry=1920x1080", "--no-border", "--really-quiet"]
+        sides = {
+            "ours memory": ours + [media],
+            "ours OpenGL": ours + ["-SoftwareVideoOutput", "2", media],
+            "mpv gpu-sw": mpv + ["--vo=gpu", "--gpu-sw=yes", media],
+            "mpv x11": mpv + ["--vo=x11", media],
+        }
+        results = {name: [] for name in sides}
         for _ in range(runs):
-            ours.append(bench_media.measured_playback(ours_cmd, env))
-            theirs.append(bench_media.measured_playback(mpv_cmd, env))
+            for name, cmd in sides.items():
+                results[name].append(bench_media.measured_playback(cmd, env))
 
-    def summary(name, runs_):
+    print(f"20 s of 1080p H.264 in a 1920x1080 window on Xvfb (llvmpipe), median of {runs}:")
+    medians = {}
+    for name, runs_ in results.items():
         cpu = statistics.median(r[0] for r in runs_)
         rss = statistics.median(r[1] for r in runs_)
         wall = statistics.median(r[2] for r in runs_)
+        medians[name] = (cpu, rss)
         print(f"  {name:12s} CPU {cpu:7.2f} s   peak memory {rss:7.1f} MiB   wall {wall:6.1f} s")
-        return cpu, rss
-
-    print(f"20 s of 1080p H.264 in a 1920x1080 window on Xvfb (llvmpipe), median of {runs}:")
-    o_cpu, o_rss = summary("solvimedia", ours)
-    m_cpu, m_rss = summary("mpv", theirs)
-    print(f"  ratio        CPU {o_cpu / m_cpu:.2f}x   peak memory {o_rss / m_rss:.2f}x"
-          "   (CPU target: at most 1.10x)")
+    for ours_name, theirs_name in (("ours memory", "mpv x11"), ("ours OpenGL", "mpv gpu-sw")):
+        (o_cpu, o_rss), (m_cpu, m_rss) = medians[ours_name], medians[theirs_name]
+        print(f"  {ours_name} / {theirs_name}: CPU {o_cpu / m_cpu:.2f}x"
+              f"   peak memory {o_rss / m_rss:.2f}x   (target: at most 1.10x)")
 
 
 if __name__ == "__main__":
