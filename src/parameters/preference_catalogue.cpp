@@ -237,4 +237,16 @@ void registerAllDefaults(platform::Preferences& p) {
   }
 }
 
+QVariantMap allDefaults() {
+  QVariantMap all;
+  for (auto group :
+       {playerControllerDefaults, rootLayerViewDefaults, controlUIViewDefaults,
+        shortCutManagerDefaults, openURLControllerDefaults, hintViewControllerDefaults,
+        preferencesWindowDefaults, osdTextDefaults, videoTunerDefaults, charsetQueryDefaults,
+        equalizerDefaults, previewControllerDefaults, appControllerDefaults}) {
+    all.insert(group());
+  }
+  return all;
+}
+
 }  // namespace parameters

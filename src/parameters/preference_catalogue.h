@@ -49,6 +49,8 @@ void registerAppControllerDefaults(platform::Preferences& prefs);
 
 // All groups, in the order above.
 void registerAllDefaults(platform::Preferences& prefs);
+// Every group's defaults in one map (the whole catalogue).
+QVariantMap allDefaults();
 
 // The fallback font files of a Debian desktop, most general first.
 QStringList defaultFontFallbackList();

@@ -231,20 +231,6 @@ const std::vector<Row>& table() {
   return rows;
 }
 
-QVariantMap catalogueDefaults() {
-  QVariantMap all;
-  for (auto group : {parameters::playerControllerDefaults, parameters::rootLayerViewDefaults,
-                     parameters::controlUIViewDefaults, parameters::shortCutManagerDefaults,
-                     parameters::openURLControllerDefaults, parameters::hintViewControllerDefaults,
-                     parameters::preferencesWindowDefaults, parameters::osdTextDefaults,
-                     parameters::videoTunerDefaults, parameters::charsetQueryDefaults,
-                     parameters::equalizerDefaults, parameters::previewControllerDefaults,
-                     parameters::appControllerDefaults}) {
-    all.insert(group());
-  }
-  return all;
-}
-
 bool isText(const QVariant& v) {
   return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
 }
@@ -317,7 +303,7 @@ const Row* rowForKey(const QString& key) {
 }
 
 QVariant defaultValue(const QString& key) {
-  static const QVariantMap defaults = catalogueDefaults();
+  static const QVariantMap defaults = parameters::allDefaults();
   return defaults.value(key);
 }
 

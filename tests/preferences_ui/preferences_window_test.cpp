@@ -459,16 +459,7 @@ TEST_F(PreferencesWindowTest, EveryCatalogueKeyHasANamedControlOrIsKeptOutOnPurp
                                "AppleMomentumScrollSupported",
                                "FontFallbackList"};
   PreferencesWindow& window = open();
-  QVariantMap all;
-  for (auto group : {parameters::playerControllerDefaults, parameters::rootLayerViewDefaults,
-                     parameters::controlUIViewDefaults, parameters::shortCutManagerDefaults,
-                     parameters::openURLControllerDefaults, parameters::hintViewControllerDefaults,
-                     parameters::preferencesWindowDefaults, parameters::osdTextDefaults,
-                     parameters::videoTunerDefaults, parameters::charsetQueryDefaults,
-                     parameters::equalizerDefaults, parameters::previewControllerDefaults,
-                     parameters::appControllerDefaults}) {
-    all.insert(group());
-  }
+  const QVariantMap all = parameters::allDefaults();
   for (const QString& key : all.keys()) {
     if (keptOut.contains(key) || key == "TextSubCharsetManual") continue;
     const preferences_ui::Row* row = preferences_ui::rowForKey(key);
