@@ -74,7 +74,9 @@ std::optional<std::int64_t> RootLayerView::videoHostWindowId() {
 }
 
 std::unique_ptr<engine::EngineVideoView> RootLayerView::makeVideoView() {
-  return std::make_unique<VideoView>(nullptr, chosenVideoOutput());
+  const VideoOutput output = chosenVideoOutput();
+  SV_LOG_INFO("Video output: %s", output == VideoOutput::Software ? "drawn in memory" : "OpenGL");
+  return std::make_unique<VideoView>(nullptr, output);
 }
 
 void RootLayerView::placeVideoView(engine::EngineVideoView* view, const engine::VideoFormat&,

@@ -214,6 +214,32 @@ TEST_F(WindowRun, TheLogTracesEveryStageOfTheStartToTheFirstPicture) {
   }
 }
 
+TEST_F(WindowRun, TheVideoIsDrawnInMemoryWhereOpenGLRunsOnTheCpu) {
+  const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
+  struct Row {
+    const char* renderer;  // what the GL says it is
+    const char* output;    // what the log says the window draws with
+  } rows[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", "drawn in memory"},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "OpenGL"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.renderer);
+    QFile::remove(logPath(home_));
+    out_.clear();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SOLVIMEDIA_GL_RENDERER", row.renderer);
+    process_.setProcessEnvironment(environment);
+    process_.start(SOLVIMEDIA_BINARY,
+                   {"-ScreenshotFolder", home_.path() + "/shots", "--events", clip});
+    ASSERT_TRUE(waitForOutput(QRegularExpression("currentTime=[1-9]"))) << out_.toStdString();
+    EXPECT_EQ(terminateAndWait(), 0);
+    const QString log = logText(home_);
+    EXPECT_TRUE(log.contains(QString("GL renderer: ") + row.renderer)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QString("Video output: ") + row.output)) << log.toStdString();
+  }
+}
+
 TEST_F(WindowRun, TheApplicationOutlivesItsPlaybackAndStartsWithTheStartWindow) {
   const QString clip = copyOf(home_, testsupport::clipWithChaptersAndSubtitles(), "clip.mkv");
   process_.start(SOLVIMEDIA_BINARY, {"-ScreenshotFolder", home_.path() + "/shots", clip});
