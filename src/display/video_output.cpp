@@ -9,14 +9,15 @@
 
 namespace display {
 
+namespace {
+
+// True for the names of GL renderers that run on the CPU.
 bool isSoftwareGlRenderer(const QString& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast"}) {
     if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
   }
   return false;
 }
-
-namespace {
 
 QString probeGlRenderer() {
   const QByteArray forced = qgetenv("SOLVIMEDIA_GL_RENDERER");
@@ -36,8 +37,8 @@ QString probeGlRenderer() {
   return renderer;
 }
 
-}  // namespace
-
+// The GL renderer's name (GL_RENDERER of the shared context), read once;
+// empty when no GL context can be made.
 QString glRendererName() {
   static const QString renderer = [] {
     const QString name = probeGlRenderer();
@@ -46,6 +47,8 @@ QString glRendererName() {
   }();
   return renderer;
 }
+
+}  // namespace
 
 VideoOutput videoOutputFor(qint64 preference, const QString& renderer) {
   if (preference == 1) return VideoOutput::Software;

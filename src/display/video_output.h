@@ -19,13 +19,6 @@ namespace display {
 
 enum class VideoOutput { OpenGL, Software };
 
-// True for the names of GL renderers that run on the CPU.
-bool isSoftwareGlRenderer(const QString& renderer);
-
-// The GL renderer's name (GL_RENDERER of the shared context), read once;
-// empty when no GL context can be made.
-QString glRendererName();
-
 // The output for "SoftwareVideoOutput" `preference` on GL renderer
 // `renderer` (empty: no GL at all, which leaves memory).
 VideoOutput videoOutputFor(qint64 preference, const QString& renderer);

@@ -69,7 +69,6 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   void setFillScreen(bool fill) { fillScreen_ = fill; }
   bool lockRatio() const { return lockRatio_; }
   float aspectRatio() const { return aspectRatio_; }
-  VideoOutput output() const { return surface_ ? VideoOutput::OpenGL : VideoOutput::Software; }
   // The GL window the video and its overlays are drawn in; null when the
   // view draws in software.
   VideoSurface* surface() const { return surface_; }

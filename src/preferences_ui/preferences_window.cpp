@@ -114,7 +114,7 @@ PreferencesWindow::PreferencesWindow(platform::Preferences& preferences, Prefere
   layout->addLayout(body, 1);
   resize(760, 560);
 
-  reload();
+  // The controls are filled from the store each time the window shows.
   setSearchText({});
   const qint64 last = ud_.integerForKey(kSelectedPrefView);
   const int shown = last >= 0 && last < kPaneCount ? static_cast<int>(last) : 0;

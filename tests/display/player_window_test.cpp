@@ -107,7 +107,8 @@ class EitherOutputTest : public PlayerWindowTest,
   }
   void play(const QString& clip) {
     PlayerWindowTest::play(clip);
-    ASSERT_EQ(window_.rootView()->videoView()->output(), GetParam());
+    ASSERT_EQ(window_.rootView()->videoView()->drawsInSoftware(),
+              GetParam() == display::VideoOutput::Software);
   }
 };
 
@@ -446,8 +447,7 @@ TEST_F(PlayerWindowTest, APictureThatChangesShapeMidPlaybackReshapesTheWindowAnd
   // Through OpenGL frames are rendered at the picture's own size; in memory
   // at the view's, which follows the picture's shape.
   auto renderedSize = [&](QSize picture) {
-    return view->output() == display::VideoOutput::OpenGL ? picture
-                                                          : view->size() * view->devicePixelRatio();
+    return !view->drawsInSoftware() ? picture : view->size() * view->devicePixelRatio();
   };
   ASSERT_TRUE(processEventsUntil(
       [&] { return view->currentFrame().size() == renderedSize(QSize(640, 360)); }));
