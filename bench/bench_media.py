@@ -2,6 +2,7 @@
 import os
 import signal
 import sys
+import threading
 import time
 import subprocess
 
@@ -26,16 +27,31 @@ def private_env(folder):
                 XDG_STATE_HOME=folder + "/state", XDG_DATA_HOME=folder + "/data")
 
 
-def measured_playback(command, env):
-    """CPU seconds (user + system), peak RSS in MiB and wall seconds of one
-    run of a player that exits at the end of its media by itself (mpv), or of
-    Solvimedia, which stays open after the end: it is run with --events and
-    asked to quit (SIGTERM, its orderly quit) once it reports the playback
-    finalized."""
+def resident_mib(pid):
+    """The resident memory of process `pid` now, in MiB (None once it is gone)."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+    except OSError:
+        pass
+    return None
+
+
+def measured_playback(command, env, sample_at=10.0):
+    """CPU seconds (user + system), peak RSS in MiB, wall seconds and RSS in
+    MiB `sample_at` seconds after the exec, of one run of a player that exits
+    at the end of its media by itself (mpv), or of Solvimedia, which stays
+    open after the end: it is run with --events and asked to quit (SIGTERM,
+    its orderly quit) once it reports the playback finalized."""
     ours = "--events" in command
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.PIPE if ours else subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, env=env, text=True)
+    sampled = []
+    sampler = threading.Timer(sample_at, lambda: sampled.append(resident_mib(process.pid)))
+    sampler.start()
     if ours:
         for line in process.stdout:
             if line.startswith("kZIDPlayFinalizedNotification"):
@@ -44,6 +60,9 @@ def measured_playback(command, env):
         process.stdout.close()
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
+    sampler.cancel()
+    process.returncode = status  # reaped above
     if status != 0:
         print(f"warning: {command[0]} exited with status {status}", file=sys.stderr)
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, wall
+    at_sample = sampled[0] if sampled and sampled[0] is not None else float("nan")
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, wall, at_sample

@@ -58,11 +58,20 @@ class Screen:
                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
                                        ctypes.c_ulong, ctypes.c_int]
         self.x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        self.x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        self.x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.display = self.x11.XOpenDisplay(None)
         if not self.display:
             sys.exit("cannot open the X display")
         self.root = self.x11.XDefaultRootWindow(self.display)
         self.rect = (centre_x - half, centre_y - half, 2 * half, 2 * half)
+
+    def root_size(self):
+        """The whole X screen's width and height (every monitor)."""
+        number = self.x11.XDefaultScreen(self.display)
+        return (self.x11.XDisplayWidth(self.display, number),
+                self.x11.XDisplayHeight(self.display, number))
 
     def grab(self, rect):
         """Width, height, bytes per line and the pixels of a rectangle."""

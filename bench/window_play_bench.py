@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Playing 20 s of 1080p in a window: CPU time and peak memory against mpv.
+"""Playing 20 s of 1080p in a window: CPU time and memory against mpv.
 
 Every side is a whole process playing the same 20-second 1080p H.264 file to
 its end, in a 1920x1080 window on the same X server (Xvfb with Mesa's
@@ -18,8 +18,8 @@ Sound goes to the private PulseAudio server's null sink for all.
 
 Run it under tools/with-test-services (it needs $DISPLAY):
   tools/with-test-services bench/window_play_bench.py BUILD_DIR [RUNS]
-Prints the median user+system CPU seconds and peak resident memory of each
-side, and the ratios of each of ours to the mpv output that draws the same
+Prints the median user+system CPU seconds, peak resident memory and
+resident memory 10 s after the exec of each side, and the ratios of each of ours to the mpv output that draws the same
 way.
 """
 import os
@@ -63,12 +63,15 @@ def main():
         cpu = statistics.median(r[0] for r in runs_)
         rss = statistics.median(r[1] for r in runs_)
         wall = statistics.median(r[2] for r in runs_)
-        medians[name] = (cpu, rss)
-        print(f"  {name:12s} CPU {cpu:7.2f} s   peak memory {rss:7.1f} MiB   wall {wall:6.1f} s")
+        at10 = statistics.median(r[3] for r in runs_)
+        medians[name] = (cpu, rss, at10)
+        print(f"  {name:12s} CPU {cpu:7.2f} s   peak memory {rss:7.1f} MiB"
+              f"   memory at 10 s {at10:7.1f} MiB   wall {wall:6.1f} s")
     for ours_name, theirs_name in (("ours memory", "mpv x11"), ("ours OpenGL", "mpv gpu-sw")):
-        (o_cpu, o_rss), (m_cpu, m_rss) = medians[ours_name], medians[theirs_name]
+        (o_cpu, o_rss, o_10), (m_cpu, m_rss, m_10) = medians[ours_name], medians[theirs_name]
         print(f"  {ours_name} / {theirs_name}: CPU {o_cpu / m_cpu:.2f}x"
-              f"   peak memory {o_rss / m_rss:.2f}x   (target: at most 1.10x)")
+              f"   peak memory {o_rss / m_rss:.2f}x   memory at 10 s {o_10 / m_10:.2f}x"
+              "   (target: at most 1.10x)")
 
 
 if __name__ == "__main__":

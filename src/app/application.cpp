@@ -23,8 +23,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
     return std::make_unique<QGuiApplication>(argc, argv);
   }
   if (command || !hasDisplay()) return std::make_unique<QCoreApplication>(argc, argv);
-  // The video view shares GL objects with the engine's rendering context.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // No GL share context is asked for here: a playback drawn in memory never
+  // loads the GL driver, and one drawn through OpenGL makes its own.
   return std::make_unique<QApplication>(argc, argv);
 }
 

@@ -1,5 +1,7 @@
 #include "display/video_output.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -13,20 +15,31 @@ namespace {
 
 // True for the names of GL renderers that run on the CPU.
 bool isSoftwareGlRenderer(const QString& renderer) {
-  for (const char* name : {"llvmpipe", "softpipe", "swrast"}) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software"}) {
     if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive)) return true;
   }
   return false;
 }
 
+// A GPU the GL driver could use: a DRM node, or NVIDIA's own driver. Without
+// one, OpenGL can only be done on the CPU.
+bool hasGpuDevice() {
+  for (const char* pattern : {"renderD*", "card*"}) {
+    if (!QDir(QStringLiteral("/dev/dri"), QLatin1String(pattern), QDir::NoSort, QDir::System)
+             .isEmpty()) {
+      return true;
+    }
+  }
+  return QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
+}
+
 QString probeGlRenderer() {
   const QByteArray forced = qgetenv("SOLVIMEDIA_GL_RENDERER");
   if (!forced.isEmpty()) return QString::fromUtf8(forced);
+  // Loading the GL driver costs tens of megabytes and a good part of the
+  // start; where there is no GPU its answer is known.
+  if (!hasGpuDevice()) return QStringLiteral("software (no GPU device)");
   QOpenGLContext context;
-  if (QOpenGLContext* shared = QOpenGLContext::globalShareContext()) {
-    context.setShareContext(shared);
-    context.setFormat(shared->format());
-  }
   QOffscreenSurface surface;
   surface.setFormat(context.format());
   surface.create();

@@ -4,7 +4,8 @@
 // renders into memory at the picture's size on the screen, the window copies
 // it). Software is chosen where OpenGL is itself done on the CPU (Mesa's
 // llvmpipe, softpipe and swrast): there each GL pass costs what the engine's
-// own scaler costs, plus the GL's overhead.
+// own scaler costs, plus the GL's overhead. On a machine with no GPU device
+// that is known without loading the GL driver, which is then never loaded.
 //
 // "SoftwareVideoOutput" lets the user choose: 0 picks by the GL renderer,
 // 1 always draws in software, 2 always uses OpenGL. The environment variable

@@ -5,6 +5,7 @@
 #include <QOpenGLExtraFunctions>
 #include <QPainter>
 
+#include "display/shared_gl_context.h"
 #include "display/video_renderer.h"
 #include "platform/log.h"
 #include "platform/start_trace.h"
@@ -28,8 +29,7 @@ void fatalVideoError(const QString& message) {
   std::abort();
 }
 
-VideoSurface::VideoSurface()
-    : QOpenGLWindow(QOpenGLContext::globalShareContext(), QOpenGLWindow::NoPartialUpdate) {
+VideoSurface::VideoSurface() : QOpenGLWindow(sharedGlContext(), QOpenGLWindow::NoPartialUpdate) {
   setFormat(surfaceFormat());
   setFlag(Qt::WindowTransparentForInput);
   // The start trace's last stage: the first picture swapped to the screen.

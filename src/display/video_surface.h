@@ -20,8 +20,8 @@
 // It takes no input: pointer events pass through to the window below it,
 // where the overlaid widgets themselves take them.
 //
-// Threads: main thread. Needs Qt::AA_ShareOpenGLContexts (its context shares
-// objects with the renderer's).
+// Threads: main thread. Its context shares objects with the renderer's
+// through sharedGlContext().
 
 #include <QImage>
 #include <QOpenGLWindow>

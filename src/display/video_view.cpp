@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "display/shared_gl_context.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
 #include "platform/start_trace.h"
@@ -63,7 +64,7 @@ void VideoView::startMPVOpenGLCBWithMpv(mpv_handle* mpv) {
     softwareRenderer_->setTargetSize(size() * devicePixelRatio());
     return;
   }
-  renderer_ = std::make_unique<VideoRenderer>(QOpenGLContext::globalShareContext());
+  renderer_ = std::make_unique<VideoRenderer>(sharedGlContext());
   renderer_->setFrameRendered([self] {
     platform::runOnMain([self] {
       if (self) self->surface_->update();

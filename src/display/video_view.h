@@ -15,8 +15,8 @@
 // `restoreFrame` put a frame back at the next resize.
 //
 // Threads: main thread, except that the renderer's queue asks for a repaint.
-// Needs Qt::AA_ShareOpenGLContexts, set before the application is made: the
-// renderer's context shares objects with every view's.
+// On OpenGL the renderer's context shares objects with every view's through
+// sharedGlContext().
 
 #include <QWidget>
 #include <functional>

@@ -35,9 +35,12 @@ QList<EngineSetting> translateOption(const QString& name, const QString& value,
     return {{"vo", "libmpv"}};
   }
   if (name == "cache") {
-    // "cache" is a switch now; the size moved to the demuxer cache.
+    // "cache" is a switch now; the size moved to the demuxer cache. A cache
+    // is kept where the engine would keep one, for network streams: forced
+    // on, it reads a local file into memory up to the read-ahead limit
+    // (150 MiB at the default), where a second ahead is enough.
     if (value == "no" || value == "0") return {{"cache", "no"}};
-    return QList<EngineSetting>{{"cache", "yes"}} +
+    return QList<EngineSetting>{{"cache", "auto"}} +
            demuxerLimit("demuxer-max-bytes", value, kDefaultReadAheadKiB);
   }
   if (name == "cache-backbuffer") {

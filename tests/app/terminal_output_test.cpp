@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -214,29 +215,60 @@ TEST_F(WindowRun, TheLogTracesEveryStageOfTheStartToTheFirstPicture) {
   }
 }
 
+// A GPU the GL driver could use: a DRM node, or NVIDIA's own driver.
+bool machineHasGpuDevice() {
+  const QStringList nodes = QDir("/dev/dri").entryList({"renderD*", "card*"}, QDir::System);
+  return !nodes.isEmpty() || QFileInfo::exists("/dev/nvidiactl");
+}
+
+// The shared objects mapped into process `pid`.
+QString mappedFiles(qint64 pid) {
+  QFile maps(QString("/proc/%1/maps").arg(pid));
+  return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+}
+
 TEST_F(WindowRun, TheVideoIsDrawnInMemoryWhereOpenGLRunsOnTheCpu) {
   const QString clip = copyOf(home_, testsupport::longClip(), "long.mkv");
+  const bool gpu = machineHasGpuDevice();
   struct Row {
-    const char* renderer;  // what the GL says it is
+    const char* renderer;  // what the GL says it is; null: this machine's own
     const char* output;    // what the log says the window draws with
   } rows[] = {
       {"llvmpipe (LLVM 15.0.6, 256 bits)", "drawn in memory"},
       {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "OpenGL"},
+      {nullptr, nullptr},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.renderer);
+    SCOPED_TRACE(row.renderer ? row.renderer : "this machine's renderer");
     QFile::remove(logPath(home_));
     out_.clear();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("SOLVIMEDIA_GL_RENDERER", row.renderer);
+    if (row.renderer) {
+      environment.insert("SOLVIMEDIA_GL_RENDERER", row.renderer);
+    } else {
+      environment.remove("SOLVIMEDIA_GL_RENDERER");
+    }
     process_.setProcessEnvironment(environment);
     process_.start(SOLVIMEDIA_BINARY,
                    {"-ScreenshotFolder", home_.path() + "/shots", "--events", clip});
     ASSERT_TRUE(waitForOutput(QRegularExpression("currentTime=[1-9]"))) << out_.toStdString();
+    // The launcher execs the player: the process is the player.
+    const QString mapped = mappedFiles(process_.processId());
     EXPECT_EQ(terminateAndWait(), 0);
     const QString log = logText(home_);
-    EXPECT_TRUE(log.contains(QString("GL renderer: ") + row.renderer)) << log.toStdString();
-    EXPECT_TRUE(log.contains(QString("Video output: ") + row.output)) << log.toStdString();
+    if (row.renderer) {
+      EXPECT_TRUE(log.contains(QString("GL renderer: ") + row.renderer)) << log.toStdString();
+      EXPECT_TRUE(log.contains(QString("Video output: ") + row.output)) << log.toStdString();
+    } else if (!gpu) {
+      // Without a GPU the answer is known: the GL driver is never loaded.
+      ASSERT_FALSE(mapped.isEmpty());
+      EXPECT_TRUE(log.contains("GL renderer: software (no GPU device)")) << log.toStdString();
+      EXPECT_TRUE(log.contains("Video output: drawn in memory")) << log.toStdString();
+      EXPECT_FALSE(mapped.contains("_dri.so")) << mapped.toStdString();
+      EXPECT_FALSE(mapped.contains("libLLVM")) << mapped.toStdString();
+    } else {
+      EXPECT_FALSE(log.contains("GL renderer: software (no GPU device)")) << log.toStdString();
+    }
   }
 }
 

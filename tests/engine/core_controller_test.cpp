@@ -396,6 +396,25 @@ TEST_F(EngineSession, SoundStartsOnAHighBitRateFileWhoseAudioBeginsLate) {
   EXPECT_FALSE(logText().contains("Too many packets"));
 }
 
+// The session's default cache must not read a local file into memory: the
+// engine reads a second or so ahead of the playback, not to the end.
+TEST_F(EngineSession, ALocalFileIsReadOnlyAShortWayAhead) {
+  core_->setApplicationHooks(nullptr);
+  playToStart(testsupport::longClip(), /*unpause=*/false);
+  auto cachedSeconds = std::make_shared<double>(0);
+  // Reading a 60-second clip from a local disk to its end takes milliseconds.
+  processEventsUntil(
+      [&] {
+        core_->getCommandQueue().sync([&, cachedSeconds] {
+          if (mpv_handle* mpv = core_->handle())
+            mpv_get_property(mpv, "demuxer-cache-duration", MPV_FORMAT_DOUBLE, cachedSeconds.get());
+        });
+        return *cachedSeconds >= 10;
+      },
+      std::chrono::seconds(2));
+  EXPECT_LT(*cachedSeconds, 10.0);
+}
+
 TEST_F(EngineSession, AudioOnlyMediaStartsByItself) {
   core_->playMedia(testsupport::audioOnlyClip());
   ASSERT_TRUE(waitFor("started"));

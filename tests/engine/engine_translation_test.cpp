@@ -22,13 +22,13 @@ TEST(EngineTranslation, OptionsOfThePlayersListBecomeTodaysSettings) {
       {"cache off", "cache", "no", false, {{"cache", "no"}}},
       // A cache smaller than the engine's own read-ahead (150 MiB) and back
       // buffer (50 MiB) leaves them alone; a larger one raises them.
-      {"small cache", "cache", "2000", false, {{"cache", "yes"}}},
-      {"cache at the default", "cache", "153600", false, {{"cache", "yes"}}},
+      {"small cache", "cache", "2000", false, {{"cache", "auto"}}},
+      {"cache at the default", "cache", "153600", false, {{"cache", "auto"}}},
       {"large cache",
        "cache",
        "400000",
        false,
-       {{"cache", "yes"}, {"demuxer-max-bytes", "400000KiB"}}},
+       {{"cache", "auto"}, {"demuxer-max-bytes", "400000KiB"}}},
       {"small back buffer", "cache-backbuffer", "5000", false, {}},
       {"large back buffer",
        "cache-backbuffer",

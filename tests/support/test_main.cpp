@@ -39,8 +39,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
       qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // Video views share GL objects with the engine's rendering contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     app = std::make_unique<QApplication>(argc, argv);
   }
   SkipIsFailureInCi* skips = nullptr;
