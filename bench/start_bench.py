@@ -54,20 +54,22 @@ def make_download(folder):
     return path
 
 
+# Rows of the screen read back: seven lines across every monitor, one every
+# eighth of the height. Reading whole screens would cost the X server, and
+# with it the players, a core on this two-core machine.
 def magenta_points(screen):
-    """How many points of a 40-pixel grid over the whole screen are magenta."""
-    width, height, stride, data = screen.grab((0, 0, screen.width, screen.height))
+    """How many points, every 16 pixels along the sampled rows, are magenta."""
     hits = 0
-    for y in range(20, height, 40):
-        line = y * stride
-        for x in range(20, width, 40):
-            at = line + 4 * x
+    for eighth in range(1, 8):
+        width, _, _, data = screen.grab((0, screen.height * eighth // 8, screen.width, 1))
+        for x in range(0, width, 16):
+            at = 4 * x
             hits += magenta(data[at + 2], data[at + 1], data[at])
     return hits
 
 
-# A frame is on screen once about 400x400 pixels of it are.
-SHOWN_POINTS = 100
+# A frame is on screen once about 480 pixels of two rows of it are.
+SHOWN_POINTS = 60
 
 
 def wait_for_picture(screen, timeout=30.0):
@@ -75,6 +77,7 @@ def wait_for_picture(screen, timeout=30.0):
     while time.perf_counter() < deadline:
         if magenta_points(screen) >= SHOWN_POINTS:
             return time.perf_counter()
+        time.sleep(0.002)
     return None
 
 
