@@ -44,12 +44,12 @@ void SoftwareRenderer::uninit() {
 
 void SoftwareRenderer::readFront(const std::function<void(const QImage&)>& read) const {
   std::lock_guard lock(mutex_);
-  read(front_);
+  read(holdsFrame_ ? image_ : QImage());
 }
 
 QImage SoftwareRenderer::front() const {
   std::lock_guard lock(mutex_);
-  return front_.copy();
+  return holdsFrame_ ? image_.copy() : QImage();
 }
 
 QImage SoftwareRenderer::alignedImage(QSize size) {
@@ -65,35 +65,46 @@ QImage SoftwareRenderer::alignedImage(QSize size) {
 
 void SoftwareRenderer::drawFrame() {
   if (uninited_ || !bridge_.initialised()) return;
-  QSize target;
-  {
-    std::lock_guard lock(mutex_);
-    target = target_;
-  }
+  std::unique_lock lock(mutex_);
+  const QSize target = target_;
   if (drawPaused_ || target.isEmpty()) {
+    lock.unlock();
     // The engine waits for each frame to be taken: it is taken now and drawn
     // once there is somewhere to show it.
     bridge_.skip();
     bridge_.reportFlip(0);
     return;
   }
-  if (back_.size() != target) back_ = alignedImage(target);
-  if (back_.isNull()) {
-    SV_LOG_ERROR("No memory for a %dx%d video frame", target.width(), target.height());
-    bridge_.skip();
-    bridge_.reportFlip(0);
-    return;
+  int status = 0;
+  if (image_.size() == target) {
+    // Nobody else holds the image (readers copy it): bits() writes in place.
+    status = bridge_.drawInto(image_.bits(), target.width(), target.height(),
+                              static_cast<std::size_t>(image_.bytesPerLine()));
+    // A skip leaves the last frame; an error may have drawn part of one.
+    if (status == 0) holdsFrame_ = true;
+    if (status < 0) holdsFrame_ = false;
+    lock.unlock();
+  } else {
+    // A new size: the last frame is shown, stretched, until one is drawn at
+    // this size into an image of its own.
+    lock.unlock();
+    QImage next = alignedImage(target);
+    if (next.isNull()) {
+      SV_LOG_ERROR("No memory for a %dx%d video frame", target.width(), target.height());
+      bridge_.skip();
+      bridge_.reportFlip(0);
+      return;
+    }
+    status = bridge_.drawInto(next.bits(), target.width(), target.height(),
+                              static_cast<std::size_t>(next.bytesPerLine()));
+    if (status == 0) {
+      std::lock_guard swap(mutex_);
+      image_ = std::move(next);
+      holdsFrame_ = true;
+    }
   }
-  // Nobody else holds the back image: bits() writes in place.
-  uchar* pixels = back_.bits();
-  const int status = bridge_.drawInto(pixels, target.width(), target.height(),
-                                      static_cast<std::size_t>(back_.bytesPerLine()));
   bridge_.reportFlip(0);
-  if (status != 0) return;  // an error, or skipped: the back image is not a frame
-  {
-    std::lock_guard lock(mutex_);
-    std::swap(front_, back_);
-  }
+  if (status != 0) return;
   if (++frames_ == 1) platform::markStart(platform::start_stage::kFirstRender);
   if (frameRendered_) frameRendered_();
 }

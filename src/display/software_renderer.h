@@ -6,9 +6,13 @@
 // engine's own scaler into memory followed by one copy to the window is the
 // cheapest way to a picture.
 //
-// Two images: a frame is drawn into the back one and becomes the front when
-// complete. The presenter reads the front under the renderer's lock, so the
-// swap waits for its copy and the back is never read while drawn into.
+// One image, as large as the picture on the screen: the engine draws each
+// frame into it under the renderer's lock, and the presenter copies it under
+// the same lock, so a frame is never read half drawn. The engine hands each
+// frame over at its display time and drawing takes a few milliseconds, so
+// a paint rarely waits; a second image would cost a whole frame of memory.
+// Only at a new size is the next frame drawn into an image of its own, so
+// the last one is shown until it is complete.
 //
 // Threads: construct, start, uninit and destroy on the main thread (they wait
 // for the render queue). setTargetSize and setDrawPaused from any thread. The
@@ -68,9 +72,9 @@ class SoftwareRenderer {
   std::atomic<bool> uninited_{false};
   std::atomic<std::uint64_t> frames_{0};
   mutable std::mutex mutex_;
-  QSize target_;  // guarded by mutex_
-  QImage front_;  // guarded by mutex_
-  QImage back_;   // render queue
+  QSize target_;             // guarded by mutex_
+  QImage image_;             // guarded by mutex_; written on the render queue
+  bool holdsFrame_ = false;  // guarded by mutex_
   platform::SerialQueue queue_{"com.solvimedia.player.mpvsw"};
 };
 

@@ -240,6 +240,10 @@ void CoreController::configureHandle(mpv_handle* mpv) {
     // start (see handleHook).
     setStringOption(mpv, "video-rotate", "no");
     checkError(mpv_hook_add(mpv, 0, "on_preloaded", 0));
+    // The view draws each frame into its one image as the frame is handed
+    // over, without waiting inside the engine for its time: the engine hands
+    // it over at its time rather than ahead of it.
+    setStringOption(mpv, "video-timing-offset", "0");
   }
   if (pm_.flip()) checkError(addVideoFilter(mpv, "flip"));
   if (pm_.mirror()) checkError(addVideoFilter(mpv, "mirror"));

@@ -67,9 +67,15 @@ int GlBridge::drawInto(void* pixels, int width, int height, std::size_t stride) 
   int size[2] = {width, height};
   // Little-endian RGB32: blue, green, red, unused.
   char format[] = "bgr0";
+  // Drawn at once: the caller holds its image while the engine draws, and
+  // the engine hands each frame over at its time (no timing offset).
+  int block = 0;
   mpv_render_param params[] = {
-      {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
-      {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixels},
+      {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+      {MPV_RENDER_PARAM_SW_SIZE, size},
+      {MPV_RENDER_PARAM_SW_FORMAT, format},
+      {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+      {MPV_RENDER_PARAM_SW_POINTER, pixels},
       {MPV_RENDER_PARAM_INVALID, nullptr},
   };
   return render(params);
