@@ -104,7 +104,8 @@ void SoftwareRenderer::drawFrame() {
     }
   }
   bridge_.reportFlip(0);
-  if (status != 0) return;
+  // Until the engine hands over the first frame a draw only clears.
+  if (status != 0 || !bridge_.hasVideoFrame()) return;
   if (++frames_ == 1) platform::markStart(platform::start_stage::kFirstRender);
   if (frameRendered_) frameRendered_();
 }

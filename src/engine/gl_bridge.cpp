@@ -45,7 +45,7 @@ int GlBridge::render(mpv_render_param* params) {
   if (!try_lock_mutex()) return kSkipped;  // the video is being torn down
   int status = 0;
   if (context_) {
-    mpv_render_context_update(context_);
+    if (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) hasVideoFrame_ = true;
     status = mpv_render_context_render(context_, params);
   }
   unlock_mutex();
@@ -98,6 +98,7 @@ void GlBridge::uninitGL() {
   if (!context_) return;
   mpv_render_context* const context = context_;
   context_ = nullptr;
+  hasVideoFrame_ = false;
   mpv_render_context_set_update_callback(context, nullptr, nullptr);
   // Freeing the render context tears down the engine's video output on this
   // thread (the renderer's queue): the crash trap is armed here, where a

@@ -57,11 +57,15 @@ class GlBridge {
   void reportFlip(std::int64_t time);
   void uninitGL();
   bool initialised() const { return context_ != nullptr; }
+  // Whether the engine has handed over a video frame since the context was
+  // made: drawing calls before that only clear the target.
+  bool hasVideoFrame() const { return hasVideoFrame_; }
 
  private:
   // One render call with `params`, skipped while the video is torn down.
   int render(mpv_render_param* params);
   mpv_render_context* context_ = nullptr;
+  bool hasVideoFrame_ = false;
 };
 
 }  // namespace engine
