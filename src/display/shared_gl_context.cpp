@@ -8,9 +8,10 @@ namespace display {
 
 QOpenGLContext* sharedGlContext() {
   if (QOpenGLContext* global = QOpenGLContext::globalShareContext()) return global;
-  // Kept to the end of the process: contexts that share with it may live
-  // until the application object goes, and a context must not outlive the
-  // window-system connection it was made on.
+  // Never destroyed: contexts that share with it may live until the
+  // application object goes, and a GL context must not be destroyed after
+  // the window-system connection it was made on has closed. The process's
+  // exit frees it.
   static QOpenGLContext* const context = [] {
     auto* made = new QOpenGLContext;
     made->setFormat(QSurfaceFormat::defaultFormat());
