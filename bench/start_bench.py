@@ -88,9 +88,12 @@ def install_peers():
     if os.geteuid() != 0:
         sys.exit(f"missing players: {' '.join(missing)} (apt-get install {' '.join(missing)})")
     print(f"installing {' '.join(missing)} from Debian...", flush=True)
-    subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends"] + missing,
-                   check=True, stdout=subprocess.DEVNULL,
-                   env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    apt = ["apt-get", "-o", "DPkg::Lock::Timeout=600"]
+    quiet = dict(stdout=subprocess.DEVNULL, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    # A fresh machine's package lists may be empty or out of date.
+    subprocess.run(apt + ["update", "-qq"], check=True, **quiet)
+    subprocess.run(apt + ["install", "-y", "-q", "--no-install-recommends"] + missing, check=True,
+                   **quiet)
 
 
 def vlc_as_root_shim(folder):
