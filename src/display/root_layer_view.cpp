@@ -672,9 +672,9 @@ void RootLayerView::scheduleOverlayRefresh() {
 }
 
 void RootLayerView::refreshOverlays() {
-  // Drawn in software, the video is an ordinary widget: Qt composes the
-  // overlays over it itself.
-  if (!videoView_ || !videoView_->needsOverlayPictures()) return;
+  // Only a GL window hides the widgets over it: drawn in software, the video
+  // is an ordinary widget and Qt composes the overlays over it itself.
+  if (!videoView_ || videoView_->drawsInSoftware()) return;
   std::vector<VideoSurface::Overlay> pictures;
   grabbingOverlays_ = true;
   for (OverlayPicture& overlay : overlays_) {

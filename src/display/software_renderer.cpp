@@ -47,11 +47,6 @@ void SoftwareRenderer::readFront(const std::function<void(const QImage&)>& read)
   read(holdsFrame_ ? image_ : QImage());
 }
 
-QImage SoftwareRenderer::front() const {
-  std::lock_guard lock(mutex_);
-  return holdsFrame_ ? image_.copy() : QImage();
-}
-
 QImage SoftwareRenderer::alignedImage(QSize size) {
   constexpr std::size_t kAlignment = 64;
   const std::size_t stride =

@@ -54,8 +54,6 @@ class SoftwareRenderer {
   // which stays unchanged until `read` returns. Keep it short: the next
   // frame waits for it.
   void readFront(const std::function<void(const QImage&)>& read) const;
-  // A copy of the newest complete frame; null before the first.
-  QImage front() const;
   std::uint64_t framesRendered() const { return frames_; }
   void setFrameRendered(std::function<void()> callback) { frameRendered_ = std::move(callback); }
 

@@ -132,7 +132,11 @@ std::uint64_t VideoView::framesRendered() const {
 }
 
 QImage VideoView::currentFrame() {
-  if (softwareRenderer_) return softwareRenderer_->front();
+  if (softwareRenderer_) {
+    QImage copy;
+    softwareRenderer_->readFront([&](const QImage& frame) { copy = frame.copy(); });
+    return copy;
+  }
   return renderer_ ? renderer_->readFrame() : QImage();
 }
 

@@ -72,9 +72,6 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   // The GL window the video and its overlays are drawn in; null when the
   // view draws in software.
   VideoSurface* surface() const { return surface_; }
-  // Whether widgets over the video must be handed over as pictures: a GL
-  // window hides them; in software Qt composes them itself.
-  bool needsOverlayPictures() const { return surface_ != nullptr; }
   // Pictures of widgets to draw over the video (see VideoSurface), with
   // rectangles in this view's coordinates.
   void setOverlays(std::vector<VideoSurface::Overlay> overlays) {
