@@ -317,6 +317,10 @@ void RootLayerView::setLockAspectRatio(bool lock) {
 }
 
 void RootLayerView::windowResizedByWindowSystem() {
+  if (fullScreenStatus_ == 2) {
+    keepCoveringScreen();
+    return;
+  }
   if (contentAspectRatio_.isEmpty() || fitPending_) return;
   // After the window system's burst of sizes, from the size it settled on.
   fitPending_ = true;
@@ -330,6 +334,23 @@ void RootLayerView::windowResizedByWindowSystem() {
                               .calculateFrameFrom(frame, ratio, fit_mode::kFitInsideKeepTop);
     window()->setGeometry(target.toRect());
   });
+}
+
+void RootLayerView::keepCoveringScreen() {
+  // The window system may answer late with a size from before: leaving its
+  // own full screen, it puts back the window's old frame after this one was
+  // asked for. Qt, which already holds the screen's frame, would not ask
+  // again, so the window would stay small. A few more requests at most: a
+  // window manager that refuses the frame is not asked forever.
+  constexpr int kMaxCoverRequests = 3;
+  QWidget* window = this->window();
+  if (!coveredScreen_ || window->geometry() == coveredScreen_->geometry() ||
+      coverRequests_ >= kMaxCoverRequests) {
+    return;
+  }
+  ++coverRequests_;
+  SV_LOG_INFO("full screen frame asked for again");
+  window->setGeometry(coveredScreen_->geometry());
 }
 
 void RootLayerView::setFrameFromAccessibility(const QRectF& frame) {
@@ -458,6 +479,8 @@ bool RootLayerView::toggleFullScreen() {
                             : window->screen();
       if (target && window->windowHandle()) window->windowHandle()->setScreen(target);
       if (target) window->setGeometry(target->geometry());
+      coveredScreen_ = target;
+      coverRequests_ = 0;
       window->raise();
       fullScreenStatus_ = 2;
     }

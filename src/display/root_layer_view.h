@@ -22,6 +22,7 @@
 
 class QKeyEvent;
 class QMimeData;
+class QScreen;
 class QTouchEvent;
 
 namespace engine {
@@ -148,7 +149,8 @@ class RootLayerView : public QWidget,
   QSizeF contentAspectRatio() const { return contentAspectRatio_; }
   // The window system resized the window (the user, through the window
   // manager): a locked shape is kept, fitted inside the new size with the
-  // top-left corner in place.
+  // top-left corner in place. A window covering its screen (the legacy full
+  // screen) asks for the screen's frame again.
   void windowResizedByWindowSystem();
 
   // A frame asked for by an assistive program: fitted inside it in the
@@ -285,6 +287,9 @@ class RootLayerView : public QWidget,
   void setDropHighlight(bool shown);
   // The letterbox factor of the current preferences.
   double letterboxFactor() const;
+  // In the legacy full screen, asks again for the covered screen's frame
+  // when the window system left the window with another.
+  void keepCoveringScreen();
   // Sets the window's frame; windowed, the shape the user may resize it in
   // follows when the ratio is locked.
   void setWindowFrame(const QRectF& frame);
@@ -341,6 +346,10 @@ class RootLayerView : public QWidget,
   std::function<bool()> isPlaying_;
   int fullScreenStatus_ = 0;
   QRect rcBeforeFullScrn_;
+  // The screen the legacy full screen covers, and how often its frame was
+  // asked for again after the window system answered with another.
+  QPointer<QScreen> coveredScreen_;
+  int coverRequests_ = 0;
   bool firstDisplay_ = true;
   bool playbackFinalized_ = true;
   // Each overlay with its last picture. Only an overlay that changed is

@@ -10,6 +10,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
@@ -88,6 +89,24 @@ class PlayerWindowTest : public ::testing::Test {
   display::PlayerWindow window_;
   display::WindowApplicationHooks hooks_{window_.rootView()};
   engine::CoreController core_;
+};
+
+// The sizes the window system gave a window while the object lives.
+class SizesFromWindowSystem : public QObject {
+ public:
+  explicit SizesFromWindowSystem(QWidget& window) { window.installEventFilter(this); }
+  bool contains(QSize size) const { return sizes_.contains(size); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize && event->spontaneous()) {
+      sizes_ << static_cast<QResizeEvent*>(event)->size();
+    }
+    return false;
+  }
+
+ private:
+  QList<QSize> sizes_;
 };
 
 bool near(QColor seen, QColor want) {
@@ -339,6 +358,15 @@ TEST_F(PlayerWindowTest, FullScreenInBothStylesAndBack) {
       }));
       ASSERT_EQ(shot.size(), screens[i]->geometry().size());
       EXPECT_TRUE(near(shot.pixelColor(10, middle.y()), Qt::black));
+
+      // The window system answering late with the window's old frame (as
+      // the window manager does when it leaves its own full screen after
+      // this one was asked for): the screen is covered again.
+      SizesFromWindowSystem sizes(window_);
+      testsupport::resizeThroughServer(window_, before.size());
+      ASSERT_TRUE(processEventsUntil([&] { return sizes.contains(before.size()); }));
+      EXPECT_TRUE(processEventsUntil([&] { return window_.geometry() == screens[i]->geometry(); }))
+          << window_.width() << "x" << window_.height();
     }
     ASSERT_TRUE(root->toggleFullScreen());
     EXPECT_EQ(root->fullScreenStatus(), 0);
