@@ -33,6 +33,7 @@
 #include "platform/alert.h"
 #include "platform/file_names.h"
 #include "platform/file_problem.h"
+#include "platform/freed_memory.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/main_thread.h"
@@ -56,6 +57,8 @@ AppController* sharedInstance = nullptr;
 constexpr int kCommandOwner = 2;
 // How long a quit waits for the engine to stop before it ends anyway.
 constexpr int kQuitStopTimeoutMs = 5000;
+// How long after a playback starts its opening's work is done.
+constexpr int kOpeningSettlesMs = 3000;
 
 // Alerts go on to the presenter in use; each also counts (the exit status)
 // and, shown in a window, is written to the terminal too.
@@ -313,6 +316,9 @@ void AppController::wirePlayer() {
         hideStartWindow();
         root->playBackStarted(n.userInfo.value(player::kPlayStartedAudioOnlyKey).toBool());
         emit stateChanged();
+        // By then the opening's bursts (the engine's probing, the thumbnail
+        // reader's) are over; what they freed goes back to the system.
+        QTimer::singleShot(kOpeningSettlesMs, this, &platform::releaseFreedMemory);
       }));
   observers_.push_back(center.addObserver(player::kPlayStoppedNotification, &player,
                                           [this, root](const platform::Notification&) {
@@ -323,6 +329,8 @@ void AppController::wirePlayer() {
   observers_.push_back(center.addObserver(
       player::kPlayFinalizedNotification, &player, [this, root](const platform::Notification&) {
         root->setPlaybackFinalized();
+        // The playback's decoders and buffers are gone.
+        platform::releaseFreedMemory();
         emit stateChanged();
         if (quitting_) {
           finishQuit();

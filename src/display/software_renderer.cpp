@@ -1,108 +1,87 @@
 #include "display/software_renderer.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
 
 #include "platform/log.h"
 #include "platform/start_trace.h"
 
 namespace display {
+namespace {
 
-SoftwareRenderer::~SoftwareRenderer() {
-  uninit();
-  queue_.shutdown();
+struct Mapping {
+  void* address;
+  std::size_t length;
+};
+
+void unmap(void* info) {
+  auto* mapping = static_cast<Mapping*>(info);
+  munmap(mapping->address, mapping->length);
+  delete mapping;
 }
 
-bool SoftwareRenderer::start(mpv_handle* mpv) {
-  return queue_.syncValue(
-      [this, mpv] {
-        if (bridge_.initSoftware(mpv) < 0) return false;
-        bridge_.setUpdateCallback(&SoftwareRenderer::onUpdate, this);
-        return true;
-      },
-      false);
-}
+}  // namespace
 
-void SoftwareRenderer::onUpdate(void* self) {
-  // An engine thread: queue the render and return at once.
-  auto* renderer = static_cast<SoftwareRenderer*>(self);
-  renderer->queue_.async([renderer] { renderer->drawFrame(); });
-}
-
-void SoftwareRenderer::setTargetSize(QSize size) {
-  {
-    std::lock_guard lock(mutex_);
-    if (size == target_) return;
-    target_ = size;
-  }
-  queue_.async([this] { drawFrame(); });
-}
-
-void SoftwareRenderer::uninit() {
-  if (uninited_.exchange(true)) return;
-  queue_.sync([this] { bridge_.uninitGL(); });
-}
-
-void SoftwareRenderer::readFront(const std::function<void(const QImage&)>& read) const {
-  std::lock_guard lock(mutex_);
-  read(holdsFrame_ ? image_ : QImage());
-}
-
-QImage SoftwareRenderer::alignedImage(QSize size) {
+QImage frameImage(QSize size) {
+  if (size.isEmpty()) return {};
   constexpr std::size_t kAlignment = 64;
   const std::size_t stride =
       (static_cast<std::size_t>(size.width()) * 4 + kAlignment - 1) / kAlignment * kAlignment;
-  // The engine may write up to the end of the last row's padding.
-  void* pixels = std::aligned_alloc(kAlignment, stride * static_cast<std::size_t>(size.height()));
-  if (!pixels) return {};
-  return QImage(static_cast<uchar*>(pixels), size.width(), size.height(),
-                static_cast<qsizetype>(stride), QImage::Format_RGB32, std::free, pixels);
+  // A mapping rather than the heap: freed, a frame's worth of memory goes
+  // back to the system at once instead of staying in the allocator.
+  const std::size_t length = stride * static_cast<std::size_t>(size.height());
+  void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (address == MAP_FAILED) {
+    SV_LOG_ERROR("No memory for a %dx%d video frame", size.width(), size.height());
+    return {};
+  }
+  return QImage(static_cast<uchar*>(address), size.width(), size.height(),
+                static_cast<qsizetype>(stride), QImage::Format_RGB32, unmap,
+                new Mapping{address, length});
 }
 
-void SoftwareRenderer::drawFrame() {
-  if (uninited_ || !bridge_.initialised()) return;
-  std::unique_lock lock(mutex_);
-  const QSize target = target_;
-  if (drawPaused_ || target.isEmpty()) {
-    lock.unlock();
-    // The engine waits for each frame to be taken: it is taken now and drawn
-    // once there is somewhere to show it.
-    bridge_.skip();
-    bridge_.reportFlip(0);
-    return;
-  }
-  int status = 0;
-  if (image_.size() == target) {
-    // Nobody else holds the image (readers copy it): bits() writes in place.
-    status = bridge_.drawInto(image_.bits(), target.width(), target.height(),
-                              static_cast<std::size_t>(image_.bytesPerLine()));
-    // A skip leaves the last frame; an error may have drawn part of one.
-    if (status == 0) holdsFrame_ = true;
-    if (status < 0) holdsFrame_ = false;
-    lock.unlock();
-  } else {
-    // A new size: the last frame is shown, stretched, until one is drawn at
-    // this size into an image of its own.
-    lock.unlock();
-    QImage next = alignedImage(target);
-    if (next.isNull()) {
-      SV_LOG_ERROR("No memory for a %dx%d video frame", target.width(), target.height());
-      bridge_.skip();
-      bridge_.reportFlip(0);
-      return;
-    }
-    status = bridge_.drawInto(next.bits(), target.width(), target.height(),
-                              static_cast<std::size_t>(next.bytesPerLine()));
-    if (status == 0) {
-      std::lock_guard swap(mutex_);
-      image_ = std::move(next);
-      holdsFrame_ = true;
-    }
-  }
+SoftwareRenderer::~SoftwareRenderer() { uninit(); }
+
+bool SoftwareRenderer::start(mpv_handle* mpv) {
+  if (bridge_.initSoftware(mpv) < 0) return false;
+  bridge_.setUpdateCallback(&SoftwareRenderer::onUpdate, this);
+  return true;
+}
+
+void SoftwareRenderer::onUpdate(void* self) {
+  // An engine thread: hand the news over and return at once.
+  auto* renderer = static_cast<SoftwareRenderer*>(self);
+  renderer->pending_ = true;
+  if (renderer->frameReady_) renderer->frameReady_();
+}
+
+bool SoftwareRenderer::drawInto(uchar* pixels, QSize size, qsizetype stride,
+                                QImage::Format format) {
+  if (uninited_ || !bridge_.initialised() || size.isEmpty()) return false;
+  pending_ = false;
+  const int status =
+      bridge_.drawInto(pixels, size.width(), size.height(), static_cast<std::size_t>(stride),
+                       format == QImage::Format_ARGB32_Premultiplied);
   bridge_.reportFlip(0);
   // Until the engine hands over the first frame a draw only clears.
-  if (status != 0 || !bridge_.hasVideoFrame()) return;
-  if (++frames_ == 1) platform::markStart(platform::start_stage::kFirstRender);
-  if (frameRendered_) frameRendered_();
+  if (status != 0 || !bridge_.hasVideoFrame()) return false;
+  // A frame taken undrawn (the window not yet on screen) is drawn later as
+  // the current one: the first drawn counts whichever it is.
+  if ((bridge_.tookFrame() || frames_ == 0) && ++frames_ == 1) {
+    platform::markStart(platform::start_stage::kFirstRender);
+  }
+  return true;
+}
+
+void SoftwareRenderer::skipFrame() {
+  if (uninited_ || !bridge_.initialised() || !pending_.exchange(false)) return;
+  bridge_.skip();
+  bridge_.reportFlip(0);
+}
+
+void SoftwareRenderer::uninit() {
+  if (uninited_) return;
+  uninited_ = true;
+  bridge_.uninitGL();
 }
 
 }  // namespace display

@@ -1,37 +1,36 @@
 #pragma once
-// Renders the engine's frames into memory, at the size the picture has on
-// the screen, on a private serial queue ("com.solvimedia.player.mpvsw"). For
-// machines whose OpenGL is itself software (virtual machines, remote
-// desktops, no GPU driver): there every GL pass is a CPU pass too, and the
-// engine's own scaler into memory followed by one copy to the window is the
-// cheapest way to a picture.
+// Renders the engine's frames into memory, for machines whose OpenGL is
+// itself software (virtual machines, remote desktops, no GPU driver): there
+// every GL pass is a CPU pass too, and the engine's own scaler straight into
+// the window's pixels is the cheapest way to a picture.
 //
-// One image, as large as the picture on the screen: the engine draws each
-// frame into it under the renderer's lock, and the presenter copies it under
-// the same lock, so a frame is never read half drawn. The engine hands each
-// frame over at its display time and drawing takes a few milliseconds, so
-// a paint rarely waits; a second image would cost a whole frame of memory.
-// Only at a new size is the next frame drawn into an image of its own, so
-// the last one is shown until it is complete.
+// The renderer holds no picture of its own. The engine says a frame is ready
+// (`setFrameReady`, on an engine thread); the presenter then either draws it
+// where it paints (`drawInto`, normally the window's own backing store, so a
+// frame is written once and copied by nobody) or, when it cannot show it,
+// takes it undrawn (`skipFrame`), since the engine waits for each frame to
+// be taken. The engine keeps the current frame, so a repaint draws it again.
 //
-// Threads: construct, start, uninit and destroy on the main thread (they wait
-// for the render queue). setTargetSize and setDrawPaused from any thread. The
-// engine's update callback only queues a render. `frameRendered` is called on
-// the render queue.
+// Threads: everything but the frame-ready callback runs on the main thread;
+// the callback must only hand the news over and return.
 
 #include <QImage>
 #include <QSize>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 
 #include "engine/gl_bridge.h"
-#include "platform/serial_queue.h"
 
 struct mpv_handle;
 
 namespace display {
+
+// An image of `size` in Qt's RGB32, rows 64-byte aligned as the engine's
+// scaler works fastest with, in memory of its own that goes back to the
+// system when the image is freed (a frame is large, and short-lived here).
+// Null when there is no memory for it.
+QImage frameImage(QSize size);
 
 class SoftwareRenderer {
  public:
@@ -42,38 +41,35 @@ class SoftwareRenderer {
 
   // Creates the engine's render context on `mpv`; false when it cannot.
   bool start(mpv_handle* mpv);
-  // The size to render at, in device pixels; a change draws the current
-  // frame again at the new size. Empty: nothing is rendered.
-  void setTargetSize(QSize size);
-  void setDrawPaused(bool paused) { drawPaused_ = paused; }
+  // Called on an engine thread each time the engine has something new to
+  // show; set before start.
+  void setFrameReady(std::function<void()> callback) { frameReady_ = std::move(callback); }
+  // Draws the newest frame, or the current one again, into `pixels`: `size`
+  // pixels of 4 bytes in `format` (Qt's RGB32 or ARGB32_Premultiplied),
+  // `stride` bytes apart. The engine may
+  // write anywhere from `pixels` to `pixels + stride * height`. True when a
+  // video frame is there now; false before the engine handed one over, after
+  // uninit, or when it failed (the pixels may then hold anything).
+  bool drawInto(uchar* pixels, QSize size, qsizetype stride,
+                QImage::Format format = QImage::Format_RGB32);
+  // Takes a waiting frame without drawing it; nothing when none waits.
+  void skipFrame();
+  // Whether a frame waits to be drawn or skipped.
+  bool framePending() const { return pending_; }
   // Releases the engine's render context. Idempotent; must run before the
   // engine handle is destroyed.
   void uninit();
 
-  // Calls `read` with the newest complete frame (null before the first),
-  // which stays unchanged until `read` returns. Keep it short: the next
-  // frame waits for it.
-  void readFront(const std::function<void(const QImage&)>& read) const;
   std::uint64_t framesRendered() const { return frames_; }
-  void setFrameRendered(std::function<void()> callback) { frameRendered_ = std::move(callback); }
 
  private:
   static void onUpdate(void* self);
-  void drawFrame();
-  // An image of `size` whose rows start on 64-byte boundaries, as the
-  // engine's scaler works fastest with.
-  static QImage alignedImage(QSize size);
 
-  engine::GlBridge bridge_;  // render queue
-  std::function<void()> frameRendered_;
-  std::atomic<bool> drawPaused_{false};
-  std::atomic<bool> uninited_{false};
-  std::atomic<std::uint64_t> frames_{0};
-  mutable std::mutex mutex_;
-  QSize target_;             // guarded by mutex_
-  QImage image_;             // guarded by mutex_; written on the render queue
-  bool holdsFrame_ = false;  // guarded by mutex_
-  platform::SerialQueue queue_{"com.solvimedia.player.mpvsw"};
+  engine::GlBridge bridge_;
+  std::function<void()> frameReady_;
+  std::atomic<bool> pending_{false};
+  bool uninited_ = false;
+  std::uint64_t frames_ = 0;
 };
 
 }  // namespace display

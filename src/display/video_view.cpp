@@ -1,7 +1,10 @@
 #include "display/video_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "display/shared_gl_context.h"
@@ -54,14 +57,14 @@ void VideoView::startMPVOpenGLCBWithMpv(mpv_handle* mpv) {
   QPointer<VideoView> self(this);
   if (!surface_) {
     softwareRenderer_ = std::make_unique<SoftwareRenderer>();
-    softwareRenderer_->setFrameRendered([self] {
+    softwareRenderer_->setFrameReady([self] {
       platform::runOnMain([self] {
-        if (self) self->update();
+        if (self) self->softwareFrameReady();
       });
     });
     if (!softwareRenderer_->start(mpv)) fatalVideoError("Cannot initialize the video output");
+    softwarePresenter_ = std::make_unique<SoftwarePresenter>(*softwareRenderer_);
     platform::markStart(platform::start_stage::kVideoOutput);
-    softwareRenderer_->setTargetSize(size() * devicePixelRatio());
     return;
   }
   renderer_ = std::make_unique<VideoRenderer>(sharedGlContext());
@@ -75,7 +78,7 @@ void VideoView::startMPVOpenGLCBWithMpv(mpv_handle* mpv) {
 }
 
 void VideoView::setDrawPaused(bool paused) {
-  if (softwareRenderer_) softwareRenderer_->setDrawPaused(paused);
+  drawPaused_ = paused;
   if (!surface_) return;
   surface_->setDrawPaused(paused);
   if (renderer_) renderer_->setDrawPaused(paused);
@@ -133,9 +136,12 @@ std::uint64_t VideoView::framesRendered() const {
 
 QImage VideoView::currentFrame() {
   if (softwareRenderer_) {
-    QImage copy;
-    softwareRenderer_->readFront([&](const QImage& frame) { copy = frame.copy(); });
-    return copy;
+    QImage frame = frameImage(size() * devicePixelRatio());
+    if (frame.isNull() || isUninited_ ||
+        !softwareRenderer_->drawInto(frame.bits(), frame.size(), frame.bytesPerLine())) {
+      return {};
+    }
+    return frame;
   }
   return renderer_ ? renderer_->readFrame() : QImage();
 }
@@ -143,28 +149,39 @@ QImage VideoView::currentFrame() {
 void VideoView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (container_) container_->setGeometry(rect());
-  if (softwareRenderer_) softwareRenderer_->setTargetSize(size() * devicePixelRatio());
+}
+
+void VideoView::softwareFrameReady() {
+  if (!softwareRenderer_ || isUninited_) return;
+  const QWindow* window = this->window()->windowHandle();
+  if (drawPaused_ || !isVisible() || size().isEmpty() || !window || !window->isExposed()) {
+    softwareRenderer_->skipFrame();
+    return;
+  }
+  update();
+  // Should no paint come for it (the view hidden under an opaque widget, the
+  // window gone from the screen meanwhile), the frame is taken undrawn so the
+  // engine goes on.
+  if (!unpaintedFrame_) {
+    unpaintedFrame_ = new QTimer(this);
+    unpaintedFrame_->setSingleShot(true);
+    unpaintedFrame_->setInterval(100);
+    connect(unpaintedFrame_, &QTimer::timeout, this, [this] {
+      if (softwareRenderer_) softwareRenderer_->skipFrame();
+    });
+  }
+  unpaintedFrame_->start();
 }
 
 void VideoView::paintEvent(QPaintEvent* event) {
   if (surface_) return QWidget::paintEvent(event);
-  QPainter painter(this);
-  bool painted = false;
-  if (softwareRenderer_ && !isUninited_) {
-    softwareRenderer_->readFront([&](const QImage& frame) {
-      if (frame.isNull()) return;
-      // At the view's size the frame is a plain copy; a frame of the size
-      // before a resize is stretched until the next one comes.
-      if (frame.size() == size() * devicePixelRatio()) {
-        painter.drawImage(QPoint(0, 0), frame);
-      } else {
-        painter.drawImage(rect(), frame);
-      }
-      painted = true;
-    });
+  const bool painted =
+      softwarePresenter_ && !isUninited_ && softwarePresenter_->paint(*this, event->region());
+  if (unpaintedFrame_ && softwareRenderer_ && !softwareRenderer_->framePending()) {
+    unpaintedFrame_->stop();
   }
   if (!painted) {
-    painter.fillRect(rect(), Qt::black);
+    QPainter(this).fillRect(rect(), Qt::black);
     return;
   }
   // Qt puts the painted window on screen as this paint returns.

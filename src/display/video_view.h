@@ -6,27 +6,34 @@
 // 1). The view itself only places that window.
 //
 // Where OpenGL is software (see video_output.h) the view draws in software
-// instead: the engine renders into memory at the view's own size
-// (SoftwareRenderer) and the view paints that image, an ordinary widget
-// that Qt composes with the widgets over it.
+// instead, an ordinary widget that Qt composes with the widgets over it: the
+// engine renders each frame at the view's own size in the view's paint
+// (SoftwareRenderer, SoftwarePresenter), straight into the window's pixels
+// where it can. A frame that comes while the window is not on screen is
+// taken undrawn.
 //
 // The view keeps the shape it is given: with the ratio locked, a resize of
 // its parent fits it, centred, to `aspectRatio`; `saveFrame` and
 // `restoreFrame` put a frame back at the next resize.
 //
-// Threads: main thread, except that the renderer's queue asks for a repaint.
+// Threads: main thread, except that the renderers tell of a new frame from
+// their own threads.
 // On OpenGL the renderer's context shares objects with every view's through
 // sharedGlContext().
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "display/software_presenter.h"
 #include "display/software_renderer.h"
 #include "display/video_output.h"
 #include "display/video_renderer.h"
 #include "display/video_surface.h"
 #include "engine/core_controller_delegate.h"
+
+class QTimer;
 
 namespace display {
 
@@ -86,11 +93,18 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // In software: a frame is ready (main thread), and a paint draws it.
+  void softwareFrameReady();
+
   std::unique_ptr<VideoRenderer> renderer_;
   std::unique_ptr<SoftwareRenderer> softwareRenderer_;
+  std::unique_ptr<SoftwarePresenter> softwarePresenter_;
   VideoSurface* surface_ = nullptr;  // owned by container_; null in software
   QWidget* container_ = nullptr;     // child widget
   bool isUninited_ = false;
+  bool drawPaused_ = false;
+  // In software: the wait for a paint after a frame is ready.
+  QTimer* unpaintedFrame_ = nullptr;
   float aspectRatio_ = 0;
   bool lockRatio_ = false;
   QRect savedFrame_;

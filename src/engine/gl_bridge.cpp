@@ -45,7 +45,8 @@ int GlBridge::render(mpv_render_param* params) {
   if (!try_lock_mutex()) return kSkipped;  // the video is being torn down
   int status = 0;
   if (context_) {
-    if (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) hasVideoFrame_ = true;
+    tookFrame_ = (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
+    if (tookFrame_) hasVideoFrame_ = true;
     status = mpv_render_context_render(context_, params);
   }
   unlock_mutex();
@@ -63,12 +64,14 @@ int GlBridge::draw(int fbo, int width, int height) {
   return render(params);
 }
 
-int GlBridge::drawInto(void* pixels, int width, int height, std::size_t stride) {
+int GlBridge::drawInto(void* pixels, int width, int height, std::size_t stride, bool opaque) {
   int size[2] = {width, height};
-  // Little-endian RGB32: blue, green, red, unused.
-  char format[] = "bgr0";
-  // Drawn at once: the caller holds its image while the engine draws, and
-  // the engine hands each frame over at its time (no timing offset).
+  // Little-endian RGB32: blue, green, red, then unused or alpha.
+  char unused[] = "bgr0";
+  char alpha[] = "bgra";
+  char* format = opaque ? alpha : unused;
+  // Drawn at once: the caller is painting, and the engine hands each frame
+  // over at its time (no timing offset).
   int block = 0;
   mpv_render_param params[] = {
       {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},

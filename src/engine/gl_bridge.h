@@ -48,9 +48,10 @@ class GlBridge {
 
   // Renders the newest frame (or the current one again) into `pixels`,
   // width x height pixels of 4 bytes laid out as Qt's RGB32 (blue first in
-  // memory), `stride` bytes apart. Returns the engine's error code, or
-  // kSkipped.
-  int drawInto(void* pixels, int width, int height, std::size_t stride);
+  // memory), `stride` bytes apart; `opaque` sets each pixel's fourth byte to
+  // 255, making them Qt's ARGB32_Premultiplied as well. Returns the engine's
+  // error code, or kSkipped.
+  int drawInto(void* pixels, int width, int height, std::size_t stride, bool opaque = false);
   // Takes the newest frame without drawing it, so that the engine's output
   // goes on (it waits for each frame to be taken); a later draw shows it.
   int skip();
@@ -60,12 +61,16 @@ class GlBridge {
   // Whether the engine has handed over a video frame since the context was
   // made: drawing calls before that only clear the target.
   bool hasVideoFrame() const { return hasVideoFrame_; }
+  // Whether the last drawing call drew a frame new to it, not the current
+  // one again.
+  bool tookFrame() const { return tookFrame_; }
 
  private:
   // One render call with `params`, skipped while the video is torn down.
   int render(mpv_render_param* params);
   mpv_render_context* context_ = nullptr;
   bool hasVideoFrame_ = false;
+  bool tookFrame_ = false;
 };
 
 }  // namespace engine

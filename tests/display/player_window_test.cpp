@@ -20,6 +20,7 @@
 #include "controls/control_ui_view.h"
 #include "engine/core_controller.h"
 #include "engine/engine_extensions.h"
+#include "engine/mpv_calls.h"
 #include "engine/recording_delegates.h"
 #include "platform/alert.h"
 #include "platform/log.h"
@@ -629,7 +630,11 @@ TEST_F(PlayerWindowTest, AChosenRatioShapesTheWindowAndTheLockDecidesWhatAUserRe
     EXPECT_TRUE(processEventsUntil([&] { return std::abs(shapeOf(window_) - row.ratio) < 0.02; }))
         << window_.width() << "x" << window_.height();
     const QPoint topLeft = window_.pos();
+    // The drag reaches the program first (a settled size may be the one the
+    // window had before it).
+    SizesFromWindowSystem sizes(window_);
     testsupport::resizeThroughServer(window_, row.userResize);
+    ASSERT_TRUE(processEventsUntil([&] { return sizes.contains(row.userResize); }));
     EXPECT_TRUE(processEventsUntil([&] { return window_.size() == row.settled; }))
         << window_.width() << "x" << window_.height();
     // Settled, not still moving.
@@ -673,6 +678,31 @@ struct Probe {
   QPoint at;
   QColor want;
 };
+
+// Hidden, the window is drawn no more, yet the playback goes on (in memory,
+// the frames are taken undrawn); shown again, it draws the frames again.
+TEST_P(EitherOutputTest, APlaybackGoesOnWhileTheWindowIsHiddenAndIsDrawnWhenShown) {
+  play(testsupport::quadrantClip());
+  display::VideoView* view = window_.rootView()->videoView();
+  auto timePos = [&] {
+    double seconds = -1;
+    engine::getDouble(core_.handle(), "time-pos", &seconds);
+    return seconds;
+  };
+  window_.hide();
+  const double hiddenAt = timePos();
+  const std::uint64_t framesBefore = view->framesRendered();
+  ASSERT_TRUE(processEventsUntil([&] { return timePos() > hiddenAt + 1.5; }));
+  if (GetParam() == display::VideoOutput::Software) {
+    EXPECT_LE(view->framesRendered(), framesBefore + 1) << "drawn while hidden";
+  }
+  const std::uint64_t framesHidden = view->framesRendered();
+  window_.show();
+  EXPECT_TRUE(processEventsUntil([&] { return view->framesRendered() > framesHidden + 10; }));
+  const QImage shot =
+      screenshotShowing([&](const QImage& image) { return near(image.pixelColor(8, 8), Qt::red); });
+  EXPECT_TRUE(near(shot.pixelColor(8, 8), Qt::red)) << shot.pixelColor(8, 8).name().toStdString();
+}
 
 TEST_P(EitherOutputTest, ZoomAndPanInFullScreenMoveThePicture) {
   platform::Preferences::standard().setValue("OldFullScreenMethod2", true);
