@@ -5,11 +5,14 @@
 //
 // The same context can instead be made for drawing into memory
 // (`initSoftware`, `drawInto`), where OpenGL is itself done in software and
-// a plain copy to the window costs less than any GL pass.
+// the engine's own scaler into the window's pixels costs less than any GL
+// pass.
 //
 // Threads: initGL, draw, reportFlip and uninitGL run on the thread where the
 // view's render GL context is current (the view's render queue), with that
-// context current; uninitGL must run before the engine handle is destroyed.
+// context current; in memory, every call but the update callback runs on one
+// thread (the main thread). uninitGL must run before the engine handle is
+// destroyed.
 // The update callback is called on an engine thread: it must only queue work
 // and return, never call the engine. draw skips the frame while the video
 // mutex is held, so a frame is never rendered during the video teardown.

@@ -19,6 +19,7 @@ using thumbnails_test::Media;
 using thumbnails_test::mediaPath;
 using thumbnails_test::recordOf;
 using thumbnails_test::threadCount;
+using thumbnails_test::threadsSettleAt;
 
 constexpr int64_t kSecond = 1000000;
 
@@ -116,7 +117,7 @@ TEST(HintViewManagerTest, RestartsForANewFile) {
   EXPECT_EQ(sink.frames().back().rotation, 0);
 
   manager.stop();
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_TRUE(threadsSettleAt(threadsBefore)) << threadCount() << " threads";
   manager.stop();  // a second stop does nothing
 
   sink.clear();
@@ -288,11 +289,11 @@ TEST(HintViewManagerTest, StopWithRequestsPendingJoinsEverything) {
     ASSERT_TRUE(manager.start());
     for (int i = 0; i < 50; ++i) manager.requestFrame(i * kSecond);
     manager.stop();
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(threadsSettleAt(threadsBefore)) << threadCount() << " threads";
     ASSERT_TRUE(manager.start());
     manager.requestFrame(10 * kSecond);
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_TRUE(threadsSettleAt(threadsBefore)) << threadCount() << " threads";
 }
 
 }  // namespace

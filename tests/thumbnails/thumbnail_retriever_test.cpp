@@ -22,6 +22,7 @@ using thumbnails_test::Media;
 using thumbnails_test::mediaPath;
 using thumbnails_test::RecordingListener;
 using thumbnails_test::threadCount;
+using thumbnails_test::threadsSettleAt;
 
 constexpr int64_t kSecond = 1000000;
 
@@ -48,7 +49,7 @@ TEST(ThumbnailRetrieverTest, LongGopBatchTakesTheKeyFrameBeforeEachTarget) {
     ASSERT_TRUE(listener.waitForDone(60s));
     retriever.stop();
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_TRUE(threadsSettleAt(threadsBefore)) << threadCount() << " threads";
   EXPECT_EQ(listener.doneCalls(), std::vector<bool>{false});
   EXPECT_FALSE(listener.sawOverlap());
 
@@ -249,7 +250,7 @@ TEST(ThumbnailRetrieverTest, StopInTheMiddleOfABatch) {
   ASSERT_TRUE(retriever.start());
   ASSERT_TRUE(listener.waitForFrames(1, 60s));
   retriever.stop();
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_TRUE(threadsSettleAt(threadsBefore)) << threadCount() << " threads";
   const size_t delivered = listener.frames().size();
   EXPECT_LT(delivered, 25u);
   EXPECT_EQ(listener.doneCalls(), std::vector<bool>{true});
@@ -273,7 +274,7 @@ TEST(ThumbnailRetrieverTest, DestructionStopsARunningBatch) {
     retriever.setFrameListener(&listener);
     ASSERT_TRUE(retriever.start());
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_TRUE(threadsSettleAt(threadsBefore)) << threadCount() << " threads";
   EXPECT_EQ(listener.doneCalls().size(), 1u);
 }
 
@@ -364,7 +365,7 @@ TEST(ThumbnailRetrieverTest, DecodersThatCannotStartEndTheBatch) {
   ASSERT_TRUE(retriever.start());
   retriever.waitUntilDone();
   retriever.stop();
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_TRUE(threadsSettleAt(threadsBefore)) << threadCount() << " threads";
   EXPECT_EQ(capture.count("Start decoder error\n"), 1);
   EXPECT_TRUE(listener.doneCalls().empty());
 }

@@ -1,5 +1,6 @@
 #include "thumbnail_test_support.h"
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -108,6 +109,15 @@ int threadCount() {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
     ++n;
   return n;
+}
+
+bool threadsSettleAt(int count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (threadCount() != count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace thumbnails_test

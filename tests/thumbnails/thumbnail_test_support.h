@@ -75,4 +75,9 @@ class DiagnosticCapture {
 // Number of threads of this process.
 int threadCount();
 
+// Whether the process comes down to `count` threads within a second. A
+// joined thread may still be listed for a moment: the kernel wakes the
+// joiner before it takes the thread's entry away.
+bool threadsSettleAt(int count);
+
 }  // namespace thumbnails_test
