@@ -255,7 +255,15 @@ TEST_F(PointerInputTest, SidewaysScrollingSeeksOncePerPeriodAndStepsFramesOnlyFo
   EXPECT_LT(now(), start + 28);
 
   pause();
-  const double frame = engineDouble("estimated-frame-number").value_or(-1);
+  // A frame already on its way to the screen may still land after the
+  // pause: the frame counted from is the one that stays.
+  double frame = -1;
+  ASSERT_TRUE(processEventsUntil([&] {
+    const double seen = engineDouble("estimated-frame-number").value_or(-1);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+    frame = engineDouble("estimated-frame-number").value_or(-1);
+    return seen == frame;
+  }));
   const float pausedAt = now();
   // Backward while paused does nothing (and takes the period); forward
   // steps one frame.
