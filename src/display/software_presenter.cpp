@@ -64,7 +64,7 @@ bool SoftwarePresenter::paint(QWidget& view, const QRegion& region) {
   if (store && whole) {
     painter.end();
     uchar* first = store->bits() + origin.y() * store->bytesPerLine();
-    if (!renderer_.drawInto(first, pixels, store->bytesPerLine(), store->format())) return false;
+    if (!renderer_.drawInto(first, pixels, store->bytesPerLine())) return false;
     if (!hot_.isEmpty() && turn_.elapsed() > kHotRowsKeptMs) {
       // Only the rows used since the last turn stay.
       hot_ = used_;

@@ -54,13 +54,11 @@ void SoftwareRenderer::onUpdate(void* self) {
   if (renderer->frameReady_) renderer->frameReady_();
 }
 
-bool SoftwareRenderer::drawInto(uchar* pixels, QSize size, qsizetype stride,
-                                QImage::Format format) {
+bool SoftwareRenderer::drawInto(uchar* pixels, QSize size, qsizetype stride) {
   if (uninited_ || !bridge_.initialised() || size.isEmpty()) return false;
   pending_ = false;
   const int status =
-      bridge_.drawInto(pixels, size.width(), size.height(), static_cast<std::size_t>(stride),
-                       format == QImage::Format_ARGB32_Premultiplied);
+      bridge_.drawInto(pixels, size.width(), size.height(), static_cast<std::size_t>(stride));
   bridge_.reportFlip(0);
   // Until the engine hands over the first frame a draw only clears.
   if (status != 0 || !bridge_.hasVideoFrame()) return false;

@@ -45,13 +45,12 @@ class SoftwareRenderer {
   // show; set before start.
   void setFrameReady(std::function<void()> callback) { frameReady_ = std::move(callback); }
   // Draws the newest frame, or the current one again, into `pixels`: `size`
-  // pixels of 4 bytes in `format` (Qt's RGB32 or ARGB32_Premultiplied),
-  // `stride` bytes apart. The engine may
-  // write anywhere from `pixels` to `pixels + stride * height`. True when a
-  // video frame is there now; false before the engine handed one over, after
-  // uninit, or when it failed (the pixels may then hold anything).
-  bool drawInto(uchar* pixels, QSize size, qsizetype stride,
-                QImage::Format format = QImage::Format_RGB32);
+  // opaque pixels of 4 bytes (Qt's RGB32 or ARGB32_Premultiplied), `stride`
+  // bytes apart. The engine may write anywhere from `pixels` to
+  // `pixels + stride * height`. True when a video frame is there now; false
+  // before the engine handed one over, after uninit, or when it failed (the
+  // pixels may then hold anything).
+  bool drawInto(uchar* pixels, QSize size, qsizetype stride);
   // Takes a waiting frame without drawing it; nothing when none waits.
   void skipFrame();
   // Whether a frame waits to be drawn or skipped.

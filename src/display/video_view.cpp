@@ -64,6 +64,13 @@ void VideoView::startMPVOpenGLCBWithMpv(mpv_handle* mpv) {
     });
     if (!softwareRenderer_->start(mpv)) fatalVideoError("Cannot initialize the video output");
     softwarePresenter_ = std::make_unique<SoftwarePresenter>(*softwareRenderer_);
+    // Should no paint come for a ready frame (the view hidden under an opaque
+    // widget, the window gone from the screen meanwhile), it is taken undrawn
+    // so the engine goes on.
+    unpaintedFrame_ = new QTimer(this);
+    unpaintedFrame_->setSingleShot(true);
+    unpaintedFrame_->setInterval(100);
+    connect(unpaintedFrame_, &QTimer::timeout, this, [this] { softwareRenderer_->skipFrame(); });
     platform::markStart(platform::start_stage::kVideoOutput);
     return;
   }
@@ -159,17 +166,6 @@ void VideoView::softwareFrameReady() {
     return;
   }
   update();
-  // Should no paint come for it (the view hidden under an opaque widget, the
-  // window gone from the screen meanwhile), the frame is taken undrawn so the
-  // engine goes on.
-  if (!unpaintedFrame_) {
-    unpaintedFrame_ = new QTimer(this);
-    unpaintedFrame_->setSingleShot(true);
-    unpaintedFrame_->setInterval(100);
-    connect(unpaintedFrame_, &QTimer::timeout, this, [this] {
-      if (softwareRenderer_) softwareRenderer_->skipFrame();
-    });
-  }
   unpaintedFrame_->start();
 }
 
@@ -177,7 +173,7 @@ void VideoView::paintEvent(QPaintEvent* event) {
   if (surface_) return QWidget::paintEvent(event);
   const bool painted =
       softwarePresenter_ && !isUninited_ && softwarePresenter_->paint(*this, event->region());
-  if (unpaintedFrame_ && softwareRenderer_ && !softwareRenderer_->framePending()) {
+  if (softwareRenderer_ && !softwareRenderer_->framePending()) {
     unpaintedFrame_->stop();
   }
   if (!painted) {

@@ -103,7 +103,8 @@ class VideoView : public QWidget, public engine::EngineVideoView {
   QWidget* container_ = nullptr;     // child widget
   bool isUninited_ = false;
   bool drawPaused_ = false;
-  // In software: the wait for a paint after a frame is ready.
+  // In software: the wait for a paint after a frame is ready (made with the
+  // renderer).
   QTimer* unpaintedFrame_ = nullptr;
   float aspectRatio_ = 0;
   bool lockRatio_ = false;

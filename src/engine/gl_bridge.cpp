@@ -64,12 +64,10 @@ int GlBridge::draw(int fbo, int width, int height) {
   return render(params);
 }
 
-int GlBridge::drawInto(void* pixels, int width, int height, std::size_t stride, bool opaque) {
+int GlBridge::drawInto(void* pixels, int width, int height, std::size_t stride) {
   int size[2] = {width, height};
-  // Little-endian RGB32: blue, green, red, then unused or alpha.
-  char unused[] = "bgr0";
-  char alpha[] = "bgra";
-  char* format = opaque ? alpha : unused;
+  // Blue, green, red, alpha (255: the video is opaque).
+  char format[] = "bgra";
   // Drawn at once: the caller is painting, and the engine hands each frame
   // over at its time (no timing offset).
   int block = 0;

@@ -50,11 +50,10 @@ class GlBridge {
   static constexpr int kSkipped = 1;
 
   // Renders the newest frame (or the current one again) into `pixels`,
-  // width x height pixels of 4 bytes laid out as Qt's RGB32 (blue first in
-  // memory), `stride` bytes apart; `opaque` sets each pixel's fourth byte to
-  // 255, making them Qt's ARGB32_Premultiplied as well. Returns the engine's
-  // error code, or kSkipped.
-  int drawInto(void* pixels, int width, int height, std::size_t stride, bool opaque = false);
+  // width x height pixels of 4 bytes, `stride` bytes apart, blue first in
+  // memory and every pixel opaque: Qt's RGB32 and ARGB32_Premultiplied alike.
+  // Returns the engine's error code, or kSkipped.
+  int drawInto(void* pixels, int width, int height, std::size_t stride);
   // Takes the newest frame without drawing it, so that the engine's output
   // goes on (it waits for each frame to be taken); a later draw shows it.
   int skip();
